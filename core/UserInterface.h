@@ -1,0 +1,49 @@
+// The one seam through which the core asks or tells its user anything.
+// The windows, the batch mode and the tests each implement it; the core
+// reaches the current one through Ui(). With none installed, nothing is shown
+// and every question is answered "no" or "cancel".
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+
+enum class MessageType { Error, Warning, Information, Plain };
+
+class UserInterface {
+  public:
+    virtual ~UserInterface() = default;
+
+    // A box with one "OK" button, captioned by its type (Plain: the
+    // application title, no icon).
+    virtual void ShowMessage(MessageType type, const std::string& text) = 0;
+    // An I/O or other error that stopped a command.
+    virtual void ShowError(const std::exception& error) = 0;
+    // The main window's "Backup original trackfile?" box; false without one.
+    virtual bool BackupWanted() = 0;
+    // The main window's status line; ignored without one.
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void SetBusy(bool busy) = 0;
+    // A one-line text question; gives back the initial text when cancelled.
+    virtual std::string AskText(const std::string& caption, const std::string& prompt,
+                                const std::string& initial) = 0;
+    // The save dialog; nothing when cancelled.
+    virtual std::optional<std::string> AskSaveFileName(const std::string& title,
+                                                       const std::string& filter,
+                                                       const std::string& defaultExt) = 0;
+};
+
+// The current user interface (never null).
+UserInterface& Ui();
+// Installs ui as the current one (nullptr: the silent default) and gives back
+// the one it replaces.
+UserInterface* SetUi(UserInterface* ui);
+
+// Shows the busy cursor for the lifetime of the object.
+class BusyCursor {
+  public:
+    BusyCursor() { Ui().SetBusy(true); }
+    ~BusyCursor() { Ui().SetBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
