@@ -3,6 +3,8 @@
 // word; the rest say plainly what happened and what was left untouched.
 #pragma once
 
+#include "Version.h"
+
 namespace msg {
 
 inline constexpr const char* kAppTitle = "Torvex-4";
@@ -211,7 +213,7 @@ inline constexpr const char* kWrongExe =
 
 // About box.
 inline constexpr const char* kAboutCaption = "About";
-inline constexpr const char* kProgramVersion = "Torvex - 4 version 1.02";
+inline constexpr const char* kProgramVersion = "Torvex - 4 version " TORVEX_VERSION;
 inline constexpr const char* kAuthorLine = "The Torvex-4 developers, 2026";
 inline constexpr const char* kCredits = "Thanks to : \n\nthe GP4 modding community\nevery tester";
 

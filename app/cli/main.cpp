@@ -7,6 +7,7 @@
 
 #include "IoError.h"
 #include "Messages.h"
+#include "Version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,10 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#ifndef TORVEX_VERSION
-#define TORVEX_VERSION "0"
-#endif
 
 namespace {
 
