@@ -1,6 +1,7 @@
 #include "BatchUi.h"
 
 #include "FileIO.h"
+#include "Format.h"
 #include "IoError.h"
 #include "Messages.h"
 #include "PathRules.h"
@@ -33,18 +34,17 @@ void BatchUi::ShowError(const std::exception& error) {
     const std::string module = paths::ExtractFileName(fileio::ProgramFilePath());
     const std::string message = error.what();
     const char* dot = !message.empty() && message.back() == '.' ? "" : ".";
-    char text[4096];
-    std::snprintf(text, sizeof text, msg::kBatchException, own ? own->ClassName() : "exception",
-                  module.empty() ? "torvex4" : module.c_str(), static_cast<const void*>(&error),
-                  message.c_str(), dot);
+    const std::string text = Format(msg::kBatchException, own ? own->ClassName() : "exception",
+                                    module.empty() ? "torvex4" : module.c_str(),
+                                    static_cast<const void*>(&error), message.c_str(), dot);
 #ifdef _WIN32
-    MessageBoxA(nullptr, text, msg::kCaptionApplicationError, MB_OK | MB_ICONERROR);
+    MessageBoxA(nullptr, text.c_str(), msg::kCaptionApplicationError, MB_OK | MB_ICONERROR);
 #else
     // Line breaks on a terminal are LF.
     std::string out;
-    for (const char* p = text; *p; ++p)
-        if (*p != '\r')
-            out += *p;
+    for (char c : text)
+        if (c != '\r')
+            out += c;
     std::fputs(out.c_str(), stderr);
 #endif
 }

@@ -1,5 +1,6 @@
 #include "GP4Info.h"
 
+#include "Format.h"
 #include "IoError.h"
 #include "KestrumVar.h"
 #include "Messages.h"
@@ -7,7 +8,6 @@
 #include "UserInterface.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -130,9 +130,7 @@ bool WriteGP4Info(const std::string& trackPath) {
         return false;
     const NameValueList& list = kestrum::GP4InfoList;
     if (long bad = FirstUnstorableEntry(list); bad >= 0) {
-        char text[512];
-        std::snprintf(text, sizeof text, msg::kGP4InfoUnstorable, bad + 1);
-        Ui().ShowMessage(MessageType::Error, text);
+        Ui().ShowMessage(MessageType::Error, Format(msg::kGP4InfoUnstorable, bad + 1));
         return false;
     }
 

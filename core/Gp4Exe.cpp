@@ -1,14 +1,13 @@
 #include "Gp4Exe.h"
 
 #include "FileIO.h"
+#include "Format.h"
 #include "IntegerRule.h"
 #include "IoError.h"
 #include "MagicLayout.h"
 #include "MagicWriter.h"
 #include "Messages.h"
 #include "UserInterface.h"
-
-#include <cstdio>
 
 void DecodeTrackTable(std::span<const std::uint8_t, kGp4ExeTableSize> table,
                       TrackTableArray& entries) {
@@ -50,12 +49,6 @@ std::int32_t ScanRecordLength(const fileio::BinaryFile& file, std::int32_t offse
     }
 }
 
-std::string TrackMessage(const char* format, int track, long long value) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, track, value);
-    return text;
-}
-
 } // namespace
 
 bool ReadExeTrackTable(const std::string& path) {
@@ -75,11 +68,11 @@ std::string TrackEntryProblem(int track, const TrackTableEntry& entry, std::uint
     const std::int64_t offset = entry.offset;
     const std::int64_t length = entry.length;
     if (offset < 0 || static_cast<std::uint64_t>(offset) >= fileSize)
-        return TrackMessage(msg::kExeRecordOutside, track, offset);
+        return Format(msg::kExeRecordOutside, track, static_cast<long long>(offset));
     if (length < static_cast<std::int64_t>(kMagicMinRecordSize))
-        return TrackMessage(msg::kExeRecordTooShort, track, length);
+        return Format(msg::kExeRecordTooShort, track, static_cast<long long>(length));
     if (static_cast<std::uint64_t>(offset + length) > fileSize)
-        return TrackMessage(msg::kExeRecordPastEnd, track, length);
+        return Format(msg::kExeRecordPastEnd, track, static_cast<long long>(length));
     return {};
 }
 

@@ -1,11 +1,10 @@
 #include "IniFile.h"
 
 #include "FileIO.h"
+#include "Format.h"
 #include "IoError.h"
 #include "Messages.h"
 #include "PathRules.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -182,10 +181,7 @@ std::string IniFile::ToText() const {
 }
 
 Error UnableToWrite(const std::string& path) {
-    const int n = std::snprintf(nullptr, 0, msg::kUnableToWrite, path.c_str());
-    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, msg::kUnableToWrite, path.c_str());
-    return Error(text);
+    return Error(Format(msg::kUnableToWrite, path.c_str()));
 }
 
 void IniFile::Save() {

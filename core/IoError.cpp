@@ -1,8 +1,7 @@
 #include "IoError.h"
 
+#include "Format.h"
 #include "Messages.h"
-
-#include <cstdio>
 
 std::string IoErrorMessage(int code) {
     switch (code) {
@@ -20,11 +19,8 @@ std::string IoErrorMessage(int code) {
         return msg::kIoDiskFull;
     case IoError::kInvalidNumeric:
         return msg::kIoInvalidNumeric;
-    default: {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, msg::kIoOther, code);
-        return buf;
-    }
+    default:
+        return Format(msg::kIoOther, code);
     }
 }
 

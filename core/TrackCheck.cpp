@@ -1,10 +1,10 @@
 #include "TrackCheck.h"
 
 #include "FileIO.h"
+#include "Format.h"
 #include "IoError.h"
 #include "Messages.h"
 
-#include <cstdio>
 #include <limits>
 
 TrackCheckResult CheckTrack(std::span<const std::uint8_t> file) {
@@ -23,11 +23,8 @@ TrackCheckResult CheckTrack(std::span<const std::uint8_t> file) {
 
 void RepairTrack(std::span<std::uint8_t> file) {
     if (file.size() < kMinTrackFileSize) {
-        char text[256];
-        std::snprintf(text, sizeof text, msg::kTrackTooShort,
-                      static_cast<unsigned long long>(file.size()),
-                      static_cast<unsigned long long>(kMinTrackFileSize));
-        throw Error(text);
+        throw Error(Format(msg::kTrackTooShort, static_cast<unsigned long long>(file.size()),
+                           static_cast<unsigned long long>(kMinTrackFileSize)));
     }
     const std::uint64_t sizeWord = file.size() - kChecksumSize;
     if (sizeWord > std::numeric_limits<std::uint32_t>::max())

@@ -1,5 +1,6 @@
 #include "TrackFile.h"
 
+#include "Format.h"
 #include "IoError.h"
 #include "KestrumVar.h"
 #include "MagicCompiler.h"
@@ -9,7 +10,6 @@
 #include "UserInterface.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -158,9 +158,8 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
         try {
             fileio::ReplaceFileAtomically(backup, track);
         } catch (const Error& e) {
-            char text[4096];
-            std::snprintf(text, sizeof text, msg::kBackupFailed, backup.c_str(), e.what());
-            Ui().ShowMessage(MessageType::Error, text);
+            Ui().ShowMessage(MessageType::Error,
+                             Format(msg::kBackupFailed, backup.c_str(), e.what()));
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "KestrumGP4Info.h"
 
 #include "DpiScale.h"
+#include "Format.h"
 #include "GP4Info.h"
 #include "KestrumVar.h"
 #include "Messages.h"
@@ -13,7 +14,6 @@
 #include <QShowEvent>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -132,9 +132,7 @@ void TFEditGP4info::BAddClick() {
         if (!IsStorableGP4InfoText(name)) {
             Ui().ShowMessage(MessageType::Plain, msg::kUnstorableText);
         } else if (kestrum::GP4InfoList.IndexOfName(name) >= 0) {
-            char text[1024];
-            std::snprintf(text, sizeof text, msg::kAlreadyDefined, name.c_str());
-            Ui().ShowMessage(MessageType::Plain, text);
+            Ui().ShowMessage(MessageType::Plain, Format(msg::kAlreadyDefined, name.c_str()));
         } else {
             kestrum::GP4InfoList.Add(name + "=");
         }

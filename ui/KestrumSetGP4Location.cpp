@@ -3,6 +3,7 @@
 #include "DpiScale.h"
 #include "FileIO.h"
 #include "FileNameEdit.h"
+#include "Format.h"
 #include "Gp4Exe.h"
 #include "Messages.h"
 #include "QtUi.h"
@@ -11,8 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-
-#include <cstdio>
 
 TFGP4Location::TFGP4Location(QWidget* parent)
     : QDialog(parent), LGP4EXELocation(new QLabel(QString::fromUtf8(msg::kLocationLabel), this)),
@@ -59,7 +58,6 @@ void TFGP4Location::FEGP4EXEChange() {
     }
     if (size == kGp4ExeSize)
         return;
-    char text[512];
-    std::snprintf(text, sizeof text, msg::kWrongExe, static_cast<unsigned long long>(kGp4ExeSize));
-    Ui().ShowMessage(MessageType::Information, text);
+    Ui().ShowMessage(MessageType::Information,
+                     Format(msg::kWrongExe, static_cast<unsigned long long>(kGp4ExeSize)));
 }

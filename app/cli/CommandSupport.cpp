@@ -3,7 +3,6 @@
 #include "IoError.h"
 #include "PathRules.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 int RunGuarded(CliUi& ui, const std::function<int()>& step) {
@@ -15,15 +14,6 @@ int RunGuarded(CliUi& ui, const std::function<int()>& step) {
         ui.ShowError(e);
         return kExitFileProblem;
     }
-}
-
-std::string Format(const char* format, ...) {
-    char text[4096];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    return text;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CliUi.h"
+#include "Format.h"
 
 #include <functional>
 #include <optional>
@@ -72,10 +73,3 @@ int RunGuarded(CliUi& ui, const std::function<int()>& step);
 
 // name inside folder ("" for the current folder).
 std::string JoinPath(const std::string& folder, const std::string& name);
-
-// printf-style formatting of the texts in Messages.h.
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-std::string
-Format(const char* format, ...);
