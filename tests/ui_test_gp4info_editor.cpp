@@ -8,6 +8,8 @@
 #include "Messages.h"
 #include "StringGrid.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -272,18 +274,143 @@ TEST_F(Gp4InfoEditor, SaveIsDisabledAsSoonAsTheListBecomesEmpty) {
 }
 
 TEST_F(Gp4InfoEditor, AValueHoldingABarOrAHashIsRefusedAtOnce) {
-    Open(TrackWithInfo({{"a", "1"}}), [](TFEditGP4info& e) {
+    Open(TrackWithInfo({{"a", "1"}}), [&](TFEditGP4info& e) {
         QLineEdit* editor = EditCell(e, 0);
         ASSERT_NE(editor, nullptr);
         editor->end(false);
         QTest::keyClicks(editor, QStringLiteral("x#"));
         EXPECT_EQ(editor->text(), QStringLiteral("1x"));
         EXPECT_EQ(ListNow(), std::vector<std::string>{"a=1x"});
+        // The box comes once the key handler has returned, from the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.boxes.size() == 1u; }));
+        editor = EditCell(e, 0);
+        ASSERT_NE(editor, nullptr);
+        editor->end(false);
         QTest::keyClicks(editor, QStringLiteral("|"));
         EXPECT_EQ(ListNow(), std::vector<std::string>{"a=1x"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.boxes.size() == 2u; }));
     });
     EXPECT_EQ(ui.BoxTexts(),
               (std::vector<QString>{ToQt(msg::kUnstorableText), ToQt(msg::kUnstorableText)}));
+}
+
+// The text a value cell shows: the open editor's, else the cell's own.
+QString ShownValue(TFEditGP4info& e, int row) {
+    if (auto* editor = qobject_cast<QLineEdit*>(e.SGGP4Info->ActiveEditor()))
+        return editor->text();
+    return e.SGGP4Info->Cell(1, row);
+}
+
+struct RefusalCase {
+    const char* name;
+    char key;
+    BoxDismissal dismissal;
+};
+
+class Gp4InfoRefusal : public Gp4InfoEditor, public ::testing::WithParamInterface<RefusalCase> {};
+
+// The key goes to the open cell editor as a real key event and the box runs its own event loop
+// until it is dismissed like a user would: the dialog, its list and the cell's text live on as
+// they were before the key, and the dialog still saves.
+TEST_P(Gp4InfoRefusal, DismissingTheBoxLeavesTheDialogAndTheTextAsTheyWere) {
+    const RefusalCase& c = GetParam();
+    ui.boxDismissal = c.dismissal;
+    Open(TrackWithInfo({{"a", "1"}, {"b", "2"}}), [&](TFEditGP4info& e) {
+        QLineEdit* editor = EditCell(e, 1);
+        ASSERT_NE(editor, nullptr);
+        editor->end(false);
+        QTest::keyClick(editor, Qt::Key_X);
+        QTest::keyClick(editor, c.key);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ui.boxes.size() == 1u && QApplication::activeModalWidget() == nullptr; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_EQ(ui.BoxTexts(), std::vector<QString>{ToQt(msg::kUnstorableText)});
+        EXPECT_EQ(ListNow(), (std::vector<std::string>{"a=1", "b=2x"}));
+        EXPECT_EQ(ShownValue(e, 1), QStringLiteral("2x"));
+        e.BSave->click();
+    });
+    EXPECT_NE(ReadText(trackPath).find("#GP4INFO|a|1|b|2x|#"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Gp4InfoRefusal,
+                         ::testing::Values(RefusalCase{"BarClick", '|', BoxDismissal::Click},
+                                           RefusalCase{"BarReturn", '|', BoxDismissal::Return},
+                                           RefusalCase{"BarEscape", '|', BoxDismissal::Escape},
+                                           RefusalCase{"HashClick", '#', BoxDismissal::Click},
+                                           RefusalCase{"HashReturn", '#', BoxDismissal::Return},
+                                           RefusalCase{"HashEscape", '#', BoxDismissal::Escape}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Gp4InfoEditor, APastedBarIsRefusedWhole) {
+    Open(TrackWithInfo({{"a", "1"}}), [&](TFEditGP4info& e) {
+        QLineEdit* editor = EditCell(e, 0);
+        ASSERT_NE(editor, nullptr);
+        QApplication::clipboard()->setText(QStringLiteral("p|q"));
+        editor->end(false);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.boxes.size() == 1u; }));
+        EXPECT_EQ(ListNow(), std::vector<std::string>{"a=1"});
+        EXPECT_EQ(ShownValue(e, 0), QStringLiteral("1"));
+    });
+}
+
+// Name=Monza, Author=Me, Year=2001: the user selects "Me", presses F2, Ctrl+A and BackSpace, and
+// clicks the next button while the emptied row is still selected. The emptied entry is gone;
+// the other two stay, whatever the button.
+TEST_F(Gp4InfoEditor, AButtonClickedRightAfterEmptyingACellActsOnTheEntriesTheUserSees) {
+    const Entries entries{{"Name", "Monza"}, {"Author", "Me"}, {"Year", "2001"}};
+    for (const char* button : {"BDelete", "BAdd", "BSave"}) {
+        SCOPED_TRACE(button);
+        ui.boxes.clear();
+        Open(TrackWithInfo(entries), [&](TFEditGP4info& e) {
+            QTableWidget* grid = e.SGGP4Info;
+            const QRect me = grid->visualRect(grid->model()->index(1, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, me.center());
+            ASSERT_EQ(grid->currentRow(), 1);
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(e.SGGP4Info->ActiveEditor());
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            EXPECT_EQ(ListNow(), (std::vector<std::string>{"Name=Monza", "Year=2001"}));
+            if (std::string(button) == "BAdd")
+                ui.answers.push_front(AnswerText(QStringLiteral("Laps")));
+            QTest::mouseClick(e.findChild<QPushButton*>(QString::fromUtf8(button)), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            if (std::string(button) == "BAdd") {
+                EXPECT_EQ(ListNow(),
+                          (std::vector<std::string>{"Name=Monza", "Year=2001", "Laps="}));
+                e.BSave->click();
+            } else if (std::string(button) == "BDelete") {
+                EXPECT_EQ(ListNow(), (std::vector<std::string>{"Name=Monza", "Year=2001"}));
+                e.BSave->click();
+            }
+            EXPECT_FALSE(e.isVisible());
+        });
+        const std::string saved = ReadText(trackPath);
+        const std::string expected = std::string(button) == "BAdd"
+                                         ? "#GP4INFO|Name|Monza|Year|2001|Laps||#"
+                                         : "#GP4INFO|Name|Monza|Year|2001|#";
+        EXPECT_NE(saved.find(expected), std::string::npos) << saved;
+        EXPECT_TRUE(ui.boxes.empty());
+    }
+}
+
+TEST_F(Gp4InfoEditor, AfterAnEditTheSelectionStaysOnTheEditedEntry) {
+    // Emptying "a" and typing again moves the entry to the end of the list; the selection
+    // follows it, so Delete removes that entry and not the one now in its old row.
+    Open(TrackWithInfo({{"a", "1"}, {"b", "2"}, {"c", "3"}}), [](TFEditGP4info& e) {
+        QLineEdit* editor = EditCell(e, 0);
+        ASSERT_NE(editor, nullptr);
+        EmptyCell(editor);
+        QTest::keyClicks(editor, QStringLiteral("9"));
+        PressReturn(editor);
+        EXPECT_EQ(ListNow(), (std::vector<std::string>{"b=2", "c=3", "a=9"}));
+        EXPECT_EQ(e.SGGP4Info->currentRow(), 2);
+        QTest::mouseClick(e.BDelete, Qt::LeftButton);
+        EXPECT_EQ(ListNow(), (std::vector<std::string>{"b=2", "c=3"}));
+    });
 }
 
 TEST_F(Gp4InfoEditor, NamesEqualApartFromCaseShowAndEditTheFirstEntry) {

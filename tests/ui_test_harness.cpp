@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,10 +21,40 @@
 
 namespace fs = std::filesystem;
 
+void DismissWhenActive(QMessageBox& box, BoxDismissal how) {
+    auto* timer = new QTimer(&box);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, &box, [&box, timer, how, waited = 0]() mutable {
+        if (QApplication::activeModalWidget() != &box) {
+            if (++waited < 1000)
+                return;
+            ADD_FAILURE() << "the box never became the active modal widget: "
+                          << box.text().toStdString();
+            timer->stop();
+            box.done(QMessageBox::Cancel);
+            return;
+        }
+        timer->stop();
+        switch (how) {
+        case BoxDismissal::Click:
+            QTest::mouseClick(box.defaultButton(), Qt::LeftButton);
+            break;
+        case BoxDismissal::Return:
+            QTest::keyClick(&box, Qt::Key_Return);
+            break;
+        case BoxDismissal::Escape:
+            QTest::keyClick(&box, Qt::Key_Escape);
+            break;
+        }
+    });
+    timer->start();
+}
+
 int ScriptedUi::ExecModal(QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
         boxes.push_back({box->windowTitle(), box->text(), box->icon()});
-        return QMessageBox::Ok;
+        DismissWhenActive(*box, boxDismissal);
+        return QtUi::ExecModal(dialog);
     }
     dialogs.push_back(dialog.objectName());
     dialog.setResult(QDialog::Rejected);

@@ -27,13 +27,22 @@ struct ShownBox {
     QMessageBox::Icon icon;
 };
 
+// How a message box is dismissed: a click on its button, Return or Escape.
+enum class BoxDismissal { Click, Return, Escape };
+
+// Once box is the application's active modal widget, dismisses it as a user
+// would, from its own event loop; a box that never becomes active within a
+// few seconds is a test failure and is closed.
+void DismissWhenActive(QMessageBox& box, BoxDismissal how);
+
 class ScriptedUi : public QtUi {
   public:
     using Answer = std::function<void(QDialog&)>;
 
-    // Message boxes: recorded, then closed with OK. Other dialogs: shown (so
-    // that what they do when shown runs), handed to the next answer, then
-    // closed by their close box if still open.
+    // Message boxes: recorded, then run modally and dismissed from their own
+    // event loop (boxDismissal). Other dialogs: shown (so that what they do
+    // when shown runs), handed to the next answer, then closed by their close
+    // box if still open.
     int ExecModal(QDialog& dialog) override;
     void SetBusy(bool busy) override;
 
@@ -41,6 +50,7 @@ class ScriptedUi : public QtUi {
     // run out, a dialog is closed by its close box at once.
     std::deque<Answer> answers;
     std::vector<ShownBox> boxes;
+    BoxDismissal boxDismissal = BoxDismissal::Click;
     // The object names of the other dialogs run, in order.
     std::vector<QString> dialogs;
     // Whether the busy cursor was on screen while busy.

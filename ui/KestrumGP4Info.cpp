@@ -68,6 +68,7 @@ TFEditGP4info::TFEditGP4info(QWidget* parent)
     SGGP4Info->SetEditHandler([this](int column, int row, const QString& text) {
         return SGGP4InfoSetEditText(column, row, text);
     });
+    SGGP4Info->SetTextRule([](const QString& text) { return IsStorableGP4InfoText(FromQt(text)); });
     SGGP4Info->SetRefusalHandler(
         [] { Ui().ShowMessage(MessageType::Plain, msg::kUnstorableText); });
     SGGP4Info->SetEditEndHandler([this] { EditEnded(); });
@@ -180,6 +181,14 @@ bool TFEditGP4info::SGGP4InfoSetEditText(int, int row, const QString& text) {
 void TFEditGP4info::EditEnded() {
     if (!editedName_)
         return;
+    // The selection stays with the edited entry, wherever the refill puts it; an entry emptied
+    // away leaves nothing selected, so that a click on "Delete" that ended the edit removes no
+    // other entry in its place.
+    const long edited = kestrum::GP4InfoList.IndexOfName(*editedName_);
     editedName_.reset();
     RefreshGrid();
+    if (edited >= 0)
+        SGGP4Info->setCurrentCell(static_cast<int>(edited), 1);
+    else
+        SGGP4Info->setCurrentCell(-1, -1);
 }

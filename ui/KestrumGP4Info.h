@@ -6,7 +6,8 @@
 // Grid row i always shows entry i of the list once editing of a cell has
 // ended: emptying a value removes its entry at once, and the grid is refilled
 // when that cell's edit ends, so Delete, later edits and Save act on the
-// entries the user sees.
+// entries the user sees. The selection stays with the edited entry through
+// that refill; when the entry was emptied away nothing is selected.
 #pragma once
 
 #include <QDialog>

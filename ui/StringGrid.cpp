@@ -5,10 +5,28 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QValidator>
 
 namespace {
 
 const char* const kAcceptedText = "acceptedText";
+
+// Keeps a text outside the grid's text rule out of the cell editor: the key or paste that would
+// bring it in changes nothing.
+class CellValidator : public QValidator {
+  public:
+    CellValidator(StringGrid* grid, QObject* parent) : QValidator(parent), grid_(grid) {}
+
+    State validate(QString& input, int&) const override {
+        if (grid_->Allows(input))
+            return Acceptable;
+        grid_->ReportRefusal();
+        return Invalid;
+    }
+
+  private:
+    StringGrid* grid_;
+};
 
 // The in-place editor: a line edit that reports every user change to the grid
 // and puts back the last accepted text when a change is refused.
@@ -20,6 +38,7 @@ class CellDelegate : public QStyledItemDelegate {
                           const QModelIndex& index) const override {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        editor->setValidator(new CellValidator(grid_, editor));
         const int column = index.column();
         const int row = index.row();
         StringGrid* grid = grid_;
@@ -114,8 +133,15 @@ bool StringGrid::ReportEdit(int column, int row, const QString& text) {
 }
 
 void StringGrid::ReportRefusal() {
-    if (onRefusal_)
-        onRefusal_();
+    // Not from inside the editor's key handler: a modal box there would end the edit and delete
+    // the editor while its handler still runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (onRefusal_ && isVisible())
+                onRefusal_();
+        },
+        Qt::QueuedConnection);
 }
 
 void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

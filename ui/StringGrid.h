@@ -2,8 +2,12 @@
 // can be neither selected nor edited. The cell being edited reports every
 // change the user makes to its text (each character typed or deleted, each
 // paste or cut) with its column, row and whole new text; text the program
-// puts into a cell is not reported. A change the handler refuses is undone in
-// the cell at once.
+// puts into a cell is not reported. A change that would give the cell a text
+// outside its text rule never reaches the cell; a change the edit handler
+// refuses is undone in the cell at once. Either way the refusal handler runs
+// afterwards, from the event loop, once the key or paste that caused it has
+// been handled: it may show a modal box, which can end the edit and delete
+// the cell editor.
 #pragma once
 
 #include <QTableWidget>
@@ -18,14 +22,18 @@ class StringGrid : public QTableWidget {
     using EditHandler = std::function<bool(int column, int row, const QString& text)>;
     using EditEndHandler = std::function<void()>;
     using RefusalHandler = std::function<void()>;
+    using TextRule = std::function<bool(const QString& text)>;
 
     StringGrid(int columns, QWidget* parent = nullptr);
 
     void SetEditHandler(EditHandler handler) { onEdit_ = std::move(handler); }
     // Called once editing of a cell has ended, whichever way it ended.
     void SetEditEndHandler(EditEndHandler handler) { onEditEnd_ = std::move(handler); }
-    // Called after a refused change has been undone in the cell (to tell the user why).
+    // Called after a refused change (to tell the user why), once per refused change.
     void SetRefusalHandler(RefusalHandler handler) { onRefusal_ = std::move(handler); }
+    // The texts a cell may hold; a typed key or a paste that would give it another is refused.
+    void SetTextRule(TextRule rule) { textRule_ = std::move(rule); }
+    bool Allows(const QString& text) const { return !textRule_ || textRule_(text); }
 
     // Switches in-place editing of the value cells on or off.
     void SetEditing(bool on);
@@ -53,6 +61,7 @@ class StringGrid : public QTableWidget {
     EditHandler onEdit_;
     EditEndHandler onEditEnd_;
     RefusalHandler onRefusal_;
+    TextRule textRule_;
     bool editing_ = false;
     int rowHeight96_ = 18;
 };
