@@ -5,14 +5,17 @@
 #include "Gp4Exe.h"
 #include "Messages.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -115,6 +118,57 @@ TEST_F(WindowTest, TheAboutBoxShowsTheVersionAndCreditsThatCannotBeEdited) {
     EXPECT_TRUE(about.BOK->hasFocus() || !about.isActiveWindow());
     about.BOK->click();
     EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+// The credits as drawn: every line's ink sits in the middle of the text, the short lines too.
+TEST_F(WindowTest, TheAboutBoxDrawsItsCreditsCentred) {
+    Start();
+    TFAbout& about = windows->FAbout;
+    about.show();
+    QCoreApplication::processEvents();
+    const QImage image = about.MCredits->viewport()->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    int lines = 0;
+    int shortLines = 0; // where left-aligned text would be far from the right edge
+    int top = -1;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y <= image.height(); ++y) {
+        int rowLeft = image.width();
+        int rowRight = -1;
+        for (int x = 0; y < image.height() && x < image.width(); ++x) {
+            if (image.pixel(x, y) != background) {
+                rowLeft = std::min(rowLeft, x);
+                rowRight = x;
+            }
+        }
+        if (rowRight >= 0) {
+            if (top < 0)
+                top = y;
+            left = std::min(left, rowLeft);
+            right = std::max(right, rowRight);
+            continue;
+        }
+        if (top < 0)
+            continue;
+        // A line of text ended: its ink is as far from the left edge as from the right one
+        // (within a few pixels: "Thanks to : " ends in a blank).
+        ++lines;
+        SCOPED_TRACE(::testing::Message() << "line " << lines << " at y " << top);
+        const int leftMargin = left;
+        const int rightMargin = image.width() - 1 - right;
+        EXPECT_NEAR(leftMargin, rightMargin, 8);
+        if (right - left < image.width() / 2)
+            ++shortLines;
+        top = -1;
+        left = image.width();
+        right = -1;
+    }
+    const int textLines = static_cast<int>(
+        about.MCredits->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    EXPECT_EQ(lines, textLines);
+    EXPECT_GE(shortLines, 1);
+    about.BOK->click();
 }
 
 } // namespace

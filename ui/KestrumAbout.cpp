@@ -5,17 +5,17 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 
 TFAbout::TFAbout(QWidget* parent)
     : QDialog(parent), ImagePanel(new QFrame(this)),
       LProgramVersion(new QLabel(QString::fromUtf8(msg::kProgramVersion), this)),
       LAuthor(new QLabel(QString::fromUtf8(msg::kAuthorLine), this)), PAbout(new QWidget(this)),
-      MCredits(new QPlainTextEdit(PAbout)),
+      MCredits(new QTextEdit(PAbout)),
       BOK(new QPushButton(QString::fromUtf8(msg::kButtonOK), this)) {
     setObjectName(QStringLiteral("FAbout"));
     setWindowTitle(QString::fromUtf8(msg::kAboutCaption));

@@ -6,7 +6,7 @@
 
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -20,7 +20,7 @@ class TFAbout : public QDialog {
     QLabel* LProgramVersion;
     QLabel* LAuthor;
     QWidget* PAbout;
-    QPlainTextEdit* MCredits;
+    QTextEdit* MCredits;
     QPushButton* BOK;
 
   protected:
