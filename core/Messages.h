@@ -143,6 +143,8 @@ inline constexpr const char* kCliStandardOutput = "standard output";
 inline constexpr const char* kCreateMagicCaption = "Create Magic file from GP4.EXE";
 inline constexpr const char* kTrackNumberPrompt = "Track number (1-17) : ";
 inline constexpr const char* kTrackNumberInitial = "1";
+// The status line after a magic file was created; %s: its full path.
+inline constexpr const char* kMagicFileCreated = "Written: %s";
 // %d: the track number; %lld: the offset or the length the table gives.
 inline constexpr const char* kExeRecordOutside =
     "The table in GP4.EXE places the magic data of track %d at offset %lld, outside the file. "

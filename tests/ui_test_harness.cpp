@@ -52,7 +52,8 @@ void DismissWhenActive(QMessageBox& box, BoxDismissal how) {
 
 int ScriptedUi::ExecModal(QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-        boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+        boxes.push_back(
+            {box->windowTitle(), box->text(), box->icon(), box->windowIcon().cacheKey()});
         DismissWhenActive(*box, boxDismissal);
         return QtUi::ExecModal(dialog);
     }

@@ -25,6 +25,7 @@ struct ShownBox {
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    qint64 windowIcon; // the cache key of the box's window icon
 };
 
 // How a message box is dismissed: a click on its button, Return or Escape.

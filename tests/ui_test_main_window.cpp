@@ -9,6 +9,7 @@
 #include "KestrumVar.h"
 #include "Messages.h"
 #include "PathRules.h"
+#include "ProgramIcon.h"
 #include "Settings.h"
 #include "TrackFile.h"
 
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -24,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -325,11 +329,51 @@ TEST_F(MainWindow, CreatingAMagicFileFromGp4ExeWritesTheTrackAskedFor) {
     ui.answers.push_back(AnswerText(QStringLiteral("7")));
     Main().CreateMagicFilefromGP4EXE1->trigger();
     EXPECT_TRUE(fs::is_regular_file(dir / "magic4_07.md3"));
+    // The status line names the file written, in full.
+    EXPECT_EQ(FromQt(Main().StatusText()), "Written: " + (dir / "magic4_07.md3"));
     // A cancelled question gives "1".
     ui.answers.push_back(CancelDialog());
     Main().CreateMagicFilefromGP4EXE1->trigger();
     EXPECT_TRUE(fs::is_regular_file(dir / "magic4_01.md3"));
+    EXPECT_EQ(FromQt(Main().StatusText()), "Written: " + (dir / "magic4_01.md3"));
+    // A number out of range writes nothing and the line says nothing.
+    ui.answers.push_back(AnswerText(QStringLiteral("18")));
+    Main().CreateMagicFilefromGP4EXE1->trigger();
+    EXPECT_FALSE(fs::exists(dir / "magic4_18.md3"));
+    EXPECT_TRUE(Main().StatusText().isEmpty());
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+class FirstShowingIcon : public WindowTest {};
+
+// The program's icon, drawn from its SVG, is the icon of every window it opens: the four
+// windows, the dialogs they ask with and the message boxes.
+TEST_F(FirstShowingIcon, EveryWindowCarriesTheProgramsIcon) {
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48, 256}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        // The picture is drawn: an opaque middle, a transparent corner outside its rounded frame.
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << size;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+    }
+    std::vector<qint64> dialogIcons;
+    ui.answers.push_back([&](QDialog& d) { dialogIcons.push_back(d.windowIcon().cacheKey()); });
+    Start(); // the location dialog, then the warning box
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].windowIcon, icon.cacheKey());
+    ASSERT_EQ(dialogIcons.size(), 1u);
+    EXPECT_EQ(dialogIcons[0], icon.cacheKey());
+    for (QWidget* window : std::initializer_list<QWidget*>{&Main(), &windows->FAbout, &Editor(),
+                                                           &Location(), Main().SDMagic}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_EQ(window->windowIcon().cacheKey(), icon.cacheKey());
+        if (window->windowHandle() != nullptr) {
+            EXPECT_EQ(window->windowHandle()->icon().cacheKey(), icon.cacheKey());
+        }
+    }
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), icon.cacheKey());
 }
 
 TEST_F(MainWindow, EditGp4InfoAndAboutShowTheirDialogsModally) {

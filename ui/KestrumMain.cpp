@@ -12,6 +12,7 @@
 #include "MagicExtract.h"
 #include "Messages.h"
 #include "PathRules.h"
+#include "ProgramIcon.h"
 #include "QtUi.h"
 #include "Settings.h"
 #include "TrackFile.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,6 +52,8 @@ bool IsMagicName(const std::string& path) {
 } // namespace
 
 TFKestrum::TFKestrum(QWidget* parent) : QMainWindow(parent) {
+    // The program's icon is the icon of every window it opens, from this first one on.
+    QApplication::setWindowIcon(ProgramIcon());
     setObjectName(QStringLiteral("FKestrum"));
     setWindowTitle(Text(msg::kMainCaption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -351,7 +355,15 @@ void TFKestrum::About1Click() {
 }
 
 void TFKestrum::CreateMagicFilefromGP4EXE1Click() {
-    CreateMagicFileFromExe(kestrum::Gp4ExePath, AskTrackNumberThroughUi);
+    // The file goes into the current folder, which the user does not see: the status line
+    // names it in full. After a refusal or an error it says nothing.
+    SetStatusText(QString());
+    const std::string written =
+        CreateMagicFileFromExe(kestrum::Gp4ExePath, AskTrackNumberThroughUi);
+    if (written.empty())
+        return;
+    const QString full = QDir::toNativeSeparators(QDir::current().absoluteFilePath(ToQt(written)));
+    SetStatusText(Text(msg::kMagicFileCreated).replace(QStringLiteral("%s"), full));
 }
 
 void TFKestrum::Savemagicdatafromtrackfile1Click() {
