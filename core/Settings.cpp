@@ -81,6 +81,16 @@ std::string SettingsFilePath() {
 #endif
 }
 
+std::string FirstStartFolder(const std::string& programDir, const FirstStartFacts& facts) {
+    if (!facts.posix || facts.portable || facts.programDirWritable)
+        return programDir;
+    if (facts.homeDir.empty() || facts.homeDir.front() != '/')
+        return programDir;
+    if (facts.homeDir.back() == '/')
+        return facts.homeDir;
+    return facts.homeDir + '/';
+}
+
 std::string CutToCharacters(std::string_view text, std::size_t max) {
     if (text.size() <= max || !IsValidUtf8(text))
         return std::string(text.substr(0, std::min(max, text.size())));

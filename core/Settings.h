@@ -21,6 +21,24 @@ std::string ProgramDirFromExecutable();
 // writable). ProgramDirFromExecutable() stands in for an empty ProgramDir.
 std::string SettingsFilePath();
 
+// What decides the folder a first start begins in.
+struct FirstStartFacts {
+    bool posix = false;
+    // A settings file beside the program: a portable copy.
+    bool portable = false;
+    // The user may write into the program's folder.
+    bool programDirWritable = true;
+    // The user's home folder; empty when unknown.
+    std::string homeDir;
+};
+
+// The folder the open dialogs begin in, and that becomes the last folder, when
+// the settings name none: the program's own folder, except on POSIX when that
+// folder is not the user's (not writable by the user, as for an installed
+// program) and the copy is not portable; then the user's home folder (an
+// absolute path), ending in a separator.
+std::string FirstStartFolder(const std::string& programDir, const FirstStartFacts& facts);
+
 // text cut to its first max characters: code points when it is valid UTF-8,
 // bytes otherwise (an 8-bit code page).
 std::string CutToCharacters(std::string_view text, std::size_t max);

@@ -543,3 +543,39 @@ TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCl
     EXPECT_TRUE(ui.boxes[0].text.startsWith(QStringLiteral("Unable to write to ")));
     EXPECT_TRUE(ui.boxes[0].text.endsWith(QLatin1Char('.')));
 }
+
+namespace {
+
+struct FirstStartCase {
+    const char* name;
+    FirstStartFacts facts;
+    std::string expected;
+};
+
+class FirstStart : public ::testing::TestWithParam<FirstStartCase> {};
+
+// Where the open dialogs begin, and what is saved as the last folder, when the settings name
+// no last folder.
+TEST_P(FirstStart, BeginsInTheProgramsFolderUnlessAnInstalledProgramRunsOnPosix) {
+    const FirstStartCase& c = GetParam();
+    EXPECT_EQ(FirstStartFolder("/usr/bin/", c.facts), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstStart,
+    ::testing::Values(
+        // posix, portable, program folder writable, home
+        FirstStartCase{"InstalledOnPosix", {true, false, false, "/home/ann"}, "/home/ann/"},
+        FirstStartCase{"HomeWithSeparator", {true, false, false, "/home/ann/"}, "/home/ann/"},
+        FirstStartCase{"CopyInAWritableFolder", {true, false, true, "/home/ann"}, "/usr/bin/"},
+        FirstStartCase{
+            "PortableCopyOnAReadOnlyMedium", {true, true, false, "/home/ann"}, "/usr/bin/"},
+        FirstStartCase{"PortableCopy", {true, true, true, "/home/ann"}, "/usr/bin/"},
+        FirstStartCase{
+            "WindowsKeepsTheProgramsFolder", {false, false, false, "/home/ann"}, "/usr/bin/"},
+        FirstStartCase{"NoHome", {true, false, false, ""}, "/usr/bin/"},
+        FirstStartCase{"RelativeHome", {true, false, false, "ann"}, "/usr/bin/"},
+        FirstStartCase{"RootsHome", {true, false, false, "/"}, "/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,18 @@ bool IsTrackName(const std::string& path) {
 bool IsMagicName(const std::string& path) {
     const std::string ext = paths::UpperAscii(paths::ExtractFileExt(path));
     return ext == ".MD3" || ext == ".MD2" || ext == ".MD";
+}
+
+// Where a first start begins: see FirstStartFolder.
+std::string FirstStartFolderHere(const std::string& programDir) {
+    FirstStartFacts facts;
+#ifndef _WIN32
+    facts.posix = true;
+#endif
+    facts.portable = fileio::FileExists(programDir + kSettingsFileName);
+    facts.programDirWritable = QFileInfo(ToQt(programDir)).isWritable();
+    facts.homeDir = FromQt(qEnvironmentVariable("HOME"));
+    return FirstStartFolder(programDir, facts);
 }
 
 } // namespace
@@ -207,9 +220,12 @@ void TFKestrum::FormCreate() {
         FETrackFile->SetInitialDir(ToQt(kestrum::LastDir));
         FEMagicFile->SetInitialDir(ToQt(kestrum::LastDir));
     } else {
-        FETrackFile->SetInitialDir(ToQt(kestrum::ProgramDir));
-        FEMagicFile->SetInitialDir(ToQt(kestrum::ProgramDir));
-        kestrum::LastDir = kestrum::ProgramDir;
+        // An installed program's folder is no place for the user's files: a first start there
+        // begins in the home folder.
+        const std::string first = FirstStartFolderHere(kestrum::ProgramDir);
+        FETrackFile->SetInitialDir(ToQt(first));
+        FEMagicFile->SetInitialDir(ToQt(first));
+        kestrum::LastDir = first;
     }
     kestrum::LastDir = paths::FoldCaseForFileSystem(kestrum::LastDir);
     Savemagicdatafromtrackfile1->setEnabled(false);
