@@ -322,7 +322,7 @@ TEST_P(Gp4InfoRefusal, DismissingTheBoxLeavesTheDialogAndTheTextAsTheyWere) {
         QTest::keyClick(editor, Qt::Key_X);
         QTest::keyClick(editor, c.key);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return ui.boxes.size() == 1u && QApplication::activeModalWidget() == nullptr; }));
+            [&] { return ui.boxes.size() == 1u && QApplication::activeModalWidget() == &e; }));
         QCoreApplication::processEvents();
         EXPECT_TRUE(e.isVisible());
         EXPECT_EQ(ui.BoxTexts(), std::vector<QString>{ToQt(msg::kUnstorableText)});

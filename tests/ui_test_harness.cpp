@@ -21,20 +21,31 @@
 
 namespace fs = std::filesystem;
 
-void DismissWhenActive(QMessageBox& box, BoxDismissal how) {
-    auto* timer = new QTimer(&box);
+void WhenActive(QDialog& dialog, std::function<void()> action) {
+    auto* timer = new QTimer(&dialog);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, &box, [&box, timer, how, waited = 0]() mutable {
-        if (QApplication::activeModalWidget() != &box) {
-            if (++waited < 1000)
-                return;
-            ADD_FAILURE() << "the box never became the active modal widget: "
-                          << box.text().toStdString();
-            timer->stop();
-            box.done(QMessageBox::Cancel);
-            return;
-        }
-        timer->stop();
+    QObject::connect(timer, &QTimer::timeout, &dialog,
+                     [&dialog, timer, action = std::move(action), waited = 0]() mutable {
+                         if (QApplication::activeModalWidget() != &dialog) {
+                             if (++waited < 1000)
+                                 return;
+                             ADD_FAILURE() << "never the active modal widget: "
+                                           << dialog.objectName().toStdString()
+                                           << dialog.windowTitle().toStdString();
+                             timer->stop();
+                             timer->deleteLater();
+                             dialog.done(QDialog::Rejected);
+                             return;
+                         }
+                         timer->stop();
+                         timer->deleteLater();
+                         action();
+                     });
+    timer->start();
+}
+
+void DismissWhenActive(QMessageBox& box, BoxDismissal how) {
+    WhenActive(box, [&box, how] {
         switch (how) {
         case BoxDismissal::Click:
             QTest::mouseClick(box.defaultButton(), Qt::LeftButton);
@@ -47,7 +58,6 @@ void DismissWhenActive(QMessageBox& box, BoxDismissal how) {
             break;
         }
     });
-    timer->start();
 }
 
 int ScriptedUi::ExecModal(QDialog& dialog) {
@@ -58,16 +68,18 @@ int ScriptedUi::ExecModal(QDialog& dialog) {
         return QtUi::ExecModal(dialog);
     }
     dialogs.push_back(dialog.objectName());
-    dialog.setResult(QDialog::Rejected);
-    dialog.show();
+    std::optional<Answer> answer;
     if (!answers.empty()) {
-        Answer answer = std::move(answers.front());
+        answer = std::move(answers.front());
         answers.pop_front();
-        answer(dialog);
     }
-    if (dialog.isVisible())
-        dialog.close();
-    return dialog.result();
+    WhenActive(dialog, [&dialog, answer = std::move(answer)] {
+        if (answer)
+            (*answer)(dialog);
+        if (dialog.isVisible())
+            dialog.close();
+    });
+    return QtUi::ExecModal(dialog);
 }
 
 void ScriptedUi::SetBusy(bool busy) {
@@ -90,6 +102,10 @@ ScriptedUi::Answer ChooseFile(const std::string& path) {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
         ASSERT_NE(files, nullptr) << "not a file dialog: " << dialog.objectName().toStdString();
         files->selectFile(ToQt(path));
+        // The dialog leaves the name field alone while it has the focus: the name is typed.
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(ToQt(path));
         static_cast<QDialog*>(files)->accept(); // the dialog's own check runs
     };
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct ShownBox {
 // How a message box is dismissed: a click on its button, Return or Escape.
 enum class BoxDismissal { Click, Return, Escape };
 
+// Runs action once dialog is the application's active modal widget, from its
+// own event loop; a dialog that never becomes active within a few seconds is a
+// test failure and is closed.
+void WhenActive(QDialog& dialog, std::function<void()> action);
+
 // Once box is the application's active modal widget, dismisses it as a user
 // would, from its own event loop; a box that never becomes active within a
 // few seconds is a test failure and is closed.
@@ -40,10 +46,10 @@ class ScriptedUi : public QtUi {
   public:
     using Answer = std::function<void(QDialog&)>;
 
-    // Message boxes: recorded, then run modally and dismissed from their own
-    // event loop (boxDismissal). Other dialogs: shown (so that what they do
-    // when shown runs), handed to the next answer, then closed by their close
-    // box if still open.
+    // Every dialog runs modally, answered from its own event loop once it is
+    // the active modal widget. Message boxes: recorded, then dismissed
+    // (boxDismissal). Other dialogs: handed to the next answer, then closed by
+    // their close box if still open.
     int ExecModal(QDialog& dialog) override;
     void SetBusy(bool busy) override;
 
