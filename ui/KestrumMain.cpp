@@ -4,6 +4,7 @@
 #include "FileDropTarget.h"
 #include "FileIO.h"
 #include "FileNameEdit.h"
+#include "Format.h"
 #include "Gp4Exe.h"
 #include "KestrumAbout.h"
 #include "KestrumGP4Info.h"
@@ -379,7 +380,7 @@ void TFKestrum::CreateMagicFilefromGP4EXE1Click() {
     if (written.empty())
         return;
     const QString full = QDir::toNativeSeparators(QDir::current().absoluteFilePath(ToQt(written)));
-    SetStatusText(Text(msg::kMagicFileCreated).replace(QStringLiteral("%s"), full));
+    SetStatusText(ToQt(Format(msg::kMagicFileCreated, FromQt(full).c_str())));
 }
 
 void TFKestrum::Savemagicdatafromtrackfile1Click() {
