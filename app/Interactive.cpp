@@ -9,7 +9,7 @@
 int RunInteractive(int argc, char** argv) {
     QApplication app(argc, argv);
     // The name the running program is known by outside its windows.
-    QApplication::setApplicationName(QString::fromUtf8(msg::kAppTitle));
+    QApplication::setApplicationName(ToQt(msg::kAppTitle));
     QtUi ui;
     ProgramWindows windows(ui);
     windows.FKestrum.show();

@@ -1,6 +1,7 @@
 #include "InputBox.h"
 
 #include "Messages.h"
+#include "QtText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,9 +12,8 @@
 InputBox::InputBox(const QString& caption, const QString& prompt, const QString& initial,
                    QWidget* parent)
     : QDialog(parent), initial_(initial), prompt_(new QLabel(prompt, this)),
-      edit_(new QLineEdit(initial, this)),
-      ok_(new QPushButton(QString::fromUtf8(msg::kButtonOK), this)),
-      cancel_(new QPushButton(QString::fromUtf8(msg::kButtonCancel), this)) {
+      edit_(new QLineEdit(initial, this)), ok_(new QPushButton(ToQt(msg::kButtonOK), this)),
+      cancel_(new QPushButton(ToQt(msg::kButtonCancel), this)) {
     setObjectName(QStringLiteral("InputBox"));
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -2,6 +2,7 @@
 
 #include "DpiScale.h"
 #include "Messages.h"
+#include "QtText.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -13,12 +14,11 @@
 
 TFAbout::TFAbout(QWidget* parent)
     : QDialog(parent), ImagePanel(new QFrame(this)),
-      LProgramVersion(new QLabel(QString::fromUtf8(msg::kProgramVersion), this)),
-      LAuthor(new QLabel(QString::fromUtf8(msg::kAuthorLine), this)), PAbout(new QWidget(this)),
-      MCredits(new QTextEdit(PAbout)),
-      BOK(new QPushButton(QString::fromUtf8(msg::kButtonOK), this)) {
+      LProgramVersion(new QLabel(ToQt(msg::kProgramVersion), this)),
+      LAuthor(new QLabel(ToQt(msg::kAuthorLine), this)), PAbout(new QWidget(this)),
+      MCredits(new QTextEdit(PAbout)), BOK(new QPushButton(ToQt(msg::kButtonOK), this)) {
     setObjectName(QStringLiteral("FAbout"));
-    setWindowTitle(QString::fromUtf8(msg::kAboutCaption));
+    setWindowTitle(ToQt(msg::kAboutCaption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
@@ -46,7 +46,7 @@ TFAbout::TFAbout(QWidget* parent)
     MCredits->setFrameShape(QFrame::NoFrame);
     MCredits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MCredits->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MCredits->setPlainText(QString::fromUtf8(msg::kCredits));
+    MCredits->setPlainText(ToQt(msg::kCredits));
     QTextCursor all(MCredits->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;

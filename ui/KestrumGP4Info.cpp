@@ -24,8 +24,8 @@ bool IsBlank(const std::string& text) {
 }
 
 QPushButton* MakeButton(const char* caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
+    auto* button = new QPushButton(ToQt(caption), parent);
+    button->setObjectName(ToQt(name));
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -39,7 +39,7 @@ TFEditGP4info::TFEditGP4info(QWidget* parent)
       BAdd(MakeButton(msg::kAddButton, "BAdd", this)),
       BDelete(MakeButton(msg::kDeleteButton, "BDelete", this)), Bevel1(new QFrame(this)) {
     setObjectName(QStringLiteral("FEditGP4info"));
-    setWindowTitle(QString::fromUtf8(msg::kEditGP4info));
+    setWindowTitle(ToQt(msg::kEditGP4info));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     SGGP4Info->setObjectName(QStringLiteral("SGGP4Info"));

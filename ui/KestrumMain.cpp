@@ -36,10 +36,6 @@
 
 namespace {
 
-QString Text(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 bool IsTrackName(const std::string& path) {
     return paths::UpperAscii(paths::ExtractFileExt(path)) == ".DAT";
 }
@@ -69,7 +65,7 @@ TFKestrum::TFKestrum(QWidget* parent) : QMainWindow(parent) {
     // The program's icon is the icon of every window it opens, from this first one on.
     QApplication::setWindowIcon(ProgramIcon());
     setObjectName(QStringLiteral("FKestrum"));
-    setWindowTitle(Text(msg::kMainCaption));
+    setWindowTitle(ToQt(msg::kMainCaption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -97,22 +93,22 @@ void TFKestrum::SetDialogs(TFAbout* about, TFEditGP4info* editor, TFGP4Location*
 void TFKestrum::BuildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    File1 = bar->addMenu(Text(msg::kMenuFile));
+    File1 = bar->addMenu(ToQt(msg::kMenuFile));
     File1->setObjectName(QStringLiteral("File1"));
-    Exit1 = File1->addAction(Text(msg::kMenuExit));
+    Exit1 = File1->addAction(ToQt(msg::kMenuExit));
     Exit1->setObjectName(QStringLiteral("Exit1"));
-    Edit1 = bar->addMenu(Text(msg::kMenuEdit));
+    Edit1 = bar->addMenu(ToQt(msg::kMenuEdit));
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    CreateMagicFilefromGP4EXE1 = Edit1->addAction(Text(msg::kMenuCreateMagic));
+    CreateMagicFilefromGP4EXE1 = Edit1->addAction(ToQt(msg::kMenuCreateMagic));
     CreateMagicFilefromGP4EXE1->setObjectName(QStringLiteral("CreateMagicFilefromGP4EXE1"));
-    Savemagicdatafromtrackfile1 = Edit1->addAction(Text(msg::kMenuGetMagic));
+    Savemagicdatafromtrackfile1 = Edit1->addAction(ToQt(msg::kMenuGetMagic));
     Savemagicdatafromtrackfile1->setObjectName(QStringLiteral("Savemagicdatafromtrackfile1"));
     N1 = Edit1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    SetGP4EXElocation1 = Edit1->addAction(Text(msg::kMenuSetLocation));
+    SetGP4EXElocation1 = Edit1->addAction(ToQt(msg::kMenuSetLocation));
     SetGP4EXElocation1->setObjectName(QStringLiteral("SetGP4EXElocation1"));
     // The bar item is itself the command.
-    About1 = bar->addAction(Text(msg::kMenuAbout));
+    About1 = bar->addAction(ToQt(msg::kMenuAbout));
     About1->setObjectName(QStringLiteral("About1"));
     CreateMagicFilefromGP4EXE1->setEnabled(false);
 
@@ -131,29 +127,29 @@ void TFKestrum::BuildControls() {
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
 
-    LTrackFile = new QLabel(Text(msg::kTrackFileLabel), client);
+    LTrackFile = new QLabel(ToQt(msg::kTrackFileLabel), client);
     LTrackFile->setObjectName(QStringLiteral("LTrackFile"));
     FETrackFile = new FileNameEdit(client);
     FETrackFile->setObjectName(QStringLiteral("FETrackFile"));
-    FETrackFile->SetFilter(Text(msg::kTrackFilter));
-    LMagicFile = new QLabel(Text(msg::kMagicFileLabel), client);
+    FETrackFile->SetFilter(ToQt(msg::kTrackFilter));
+    LMagicFile = new QLabel(ToQt(msg::kMagicFileLabel), client);
     LMagicFile->setObjectName(QStringLiteral("LMagicFile"));
     FEMagicFile = new FileNameEdit(client);
     FEMagicFile->setObjectName(QStringLiteral("FEMagicFile"));
-    FEMagicFile->SetFilter(Text(msg::kMagicFilter));
-    BInsert = new QPushButton(Text(msg::kInsertButton), client);
+    FEMagicFile->SetFilter(ToQt(msg::kMagicFilter));
+    BInsert = new QPushButton(ToQt(msg::kInsertButton), client);
     BInsert->setObjectName(QStringLiteral("BInsert"));
-    CBBackup = new QCheckBox(Text(msg::kBackupBox), client);
+    CBBackup = new QCheckBox(ToQt(msg::kBackupBox), client);
     CBBackup->setObjectName(QStringLiteral("CBBackup"));
-    BEditGP4info = new QPushButton(Text(msg::kEditGP4info), client);
+    BEditGP4info = new QPushButton(ToQt(msg::kEditGP4info), client);
     BEditGP4info->setObjectName(QStringLiteral("BEditGP4info"));
     StatusBar = new QStatusBar(client);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     SDMagic = new QFileDialog(this);
     SDMagic->setObjectName(QStringLiteral("SDMagic"));
-    ConfigureSaveDialog(*SDMagic, Text(msg::kSaveMagicTitle), Text(msg::kSaveMagicFilter),
-                        Text(msg::kSaveMagicDefaultExt));
+    ConfigureSaveDialog(*SDMagic, ToQt(msg::kSaveMagicTitle), ToQt(msg::kSaveMagicFilter),
+                        ToQt(msg::kSaveMagicDefaultExt));
 
     // The labels and the check box are as wide as the room up to the next control, so that
     // their captions fit in the desktop's font; positions stay where they are.

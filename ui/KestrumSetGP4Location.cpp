@@ -14,16 +14,15 @@
 #include <QShowEvent>
 
 TFGP4Location::TFGP4Location(QWidget* parent)
-    : QDialog(parent), LGP4EXELocation(new QLabel(QString::fromUtf8(msg::kLocationLabel), this)),
-      FEGP4EXE(new FileNameEdit(this)),
-      BOK(new QPushButton(QString::fromUtf8(msg::kButtonOK), this)) {
+    : QDialog(parent), LGP4EXELocation(new QLabel(ToQt(msg::kLocationLabel), this)),
+      FEGP4EXE(new FileNameEdit(this)), BOK(new QPushButton(ToQt(msg::kButtonOK), this)) {
     setObjectName(QStringLiteral("FGP4Location"));
-    setWindowTitle(QString::fromUtf8(msg::kLocationCaption));
+    setWindowTitle(ToQt(msg::kLocationCaption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     LGP4EXELocation->setObjectName(QStringLiteral("LGP4EXELocation"));
     FEGP4EXE->setObjectName(QStringLiteral("FEGP4EXE"));
-    FEGP4EXE->SetFilter(QString::fromUtf8(msg::kExeFilter));
+    FEGP4EXE->SetFilter(ToQt(msg::kExeFilter));
     BOK->setObjectName(QStringLiteral("BOK"));
     BOK->setDefault(true);
 

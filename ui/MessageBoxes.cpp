@@ -9,8 +9,7 @@ namespace {
 std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const char* caption,
                                      const std::string& text) {
     // No parent: the box centres itself on the screen.
-    auto box = std::make_unique<QMessageBox>(icon, QString::fromUtf8(caption), BoxText(text),
-                                             QMessageBox::Ok);
+    auto box = std::make_unique<QMessageBox>(icon, ToQt(caption), BoxText(text), QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
     return box;
 }

@@ -16,14 +16,6 @@ QtUi* installed = nullptr;
 
 } // namespace
 
-QString ToQt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-std::string FromQt(const QString& text) {
-    return text.toStdString();
-}
-
 QStringList QtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;

@@ -5,6 +5,7 @@
 // answer all of them.
 #pragma once
 
+#include "QtText.h"
 #include "UserInterface.h"
 
 #include <QString>
@@ -63,10 +64,6 @@ class QtUi : public UserInterface {
     TFKestrum* main_ = nullptr;
     int busyDepth_ = 0;
 };
-
-// A QString from the core's UTF-8 text, and back.
-QString ToQt(const std::string& text);
-std::string FromQt(const QString& text);
 
 // The filters of the program ("caption|pattern|caption|pattern") as the file dialogs take them,
 // the first one first.
