@@ -3,6 +3,7 @@
 #include "FileIO.h"
 #include "PathRules.h"
 #include "QtUi.h"
+#include "UiGuard.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,7 +28,8 @@ FileNameEdit::FileNameEdit(QWidget* parent)
     layout->addWidget(browse_);
 
     connect(edit_, &QLineEdit::textChanged, this, &FileNameEdit::Changed);
-    connect(browse_, &QToolButton::clicked, this, &FileNameEdit::Browse);
+    // The dialog is the program's: a failure to open it is shown in the error box.
+    ConnectGuarded(browse_, &QToolButton::clicked, this, [this] { Browse(); });
 }
 
 void FileNameEdit::resizeEvent(QResizeEvent* event) {

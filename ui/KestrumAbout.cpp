@@ -3,6 +3,7 @@
 #include "DpiScale.h"
 #include "Messages.h"
 #include "QtText.h"
+#include "UiGuard.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -63,7 +64,7 @@ TFAbout::TFAbout(QWidget* parent)
     BOK->setObjectName(QStringLiteral("BOK"));
     BOK->setDefault(true);
     PlaceAt(BOK, 159, 164, 75, 21);
-    connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectGuarded(BOK, &QPushButton::clicked, this, [this] { accept(); });
 
     FixClientSize(this, 284, 193);
     FitFontToCaptions(this, {LProgramVersion, LAuthor, BOK});

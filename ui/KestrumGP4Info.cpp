@@ -61,10 +61,10 @@ TFEditGP4info::TFEditGP4info(QWidget* parent)
     setTabOrder(SGGP4Info, BAdd);
     setTabOrder(BAdd, BDelete);
 
-    connect(BSave, &QPushButton::clicked, this, [this] { BSaveClick(); });
-    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BAdd, &QPushButton::clicked, this, [this] { Guarded([this] { BAddClick(); }); });
-    connect(BDelete, &QPushButton::clicked, this, [this] { Guarded([this] { BDeleteClick(); }); });
+    ConnectGuarded(BSave, &QPushButton::clicked, this, [this] { BSaveClick(); });
+    ConnectGuarded(BCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ConnectGuarded(BAdd, &QPushButton::clicked, this, [this] { BAddClick(); });
+    ConnectGuarded(BDelete, &QPushButton::clicked, this, [this] { BDeleteClick(); });
     SGGP4Info->SetEditHandler([this](int column, int row, const QString& text) {
         return SGGP4InfoSetEditText(column, row, text);
     });

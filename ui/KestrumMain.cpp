@@ -112,14 +112,14 @@ void TFKestrum::BuildMenu() {
     About1->setObjectName(QStringLiteral("About1"));
     CreateMagicFilefromGP4EXE1->setEnabled(false);
 
-    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-    connect(CreateMagicFilefromGP4EXE1, &QAction::triggered, this,
-            [this] { Guarded([this] { CreateMagicFilefromGP4EXE1Click(); }); });
-    connect(Savemagicdatafromtrackfile1, &QAction::triggered, this,
-            [this] { Guarded([this] { Savemagicdatafromtrackfile1Click(); }); });
-    connect(SetGP4EXElocation1, &QAction::triggered, this,
-            [this] { Guarded([this] { SetGP4EXElocation1Click(); }); });
-    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+    ConnectGuarded(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    ConnectGuarded(CreateMagicFilefromGP4EXE1, &QAction::triggered, this,
+                   [this] { CreateMagicFilefromGP4EXE1Click(); });
+    ConnectGuarded(Savemagicdatafromtrackfile1, &QAction::triggered, this,
+                   [this] { Savemagicdatafromtrackfile1Click(); });
+    ConnectGuarded(SetGP4EXElocation1, &QAction::triggered, this,
+                   [this] { SetGP4EXElocation1Click(); });
+    ConnectGuarded(About1, &QAction::triggered, this, [this] { About1Click(); });
 }
 
 void TFKestrum::BuildControls() {
@@ -178,18 +178,14 @@ void TFKestrum::BuildControls() {
     setTabOrder(BInsert, CBBackup);
     setTabOrder(CBBackup, BEditGP4info);
 
-    connect(FETrackFile, &FileNameEdit::Changed, this,
-            [this] { Guarded([this] { FETrackFileChange(); }); });
-    connect(FEMagicFile, &FileNameEdit::Changed, this,
-            [this] { Guarded([this] { FEMagicFileChange(); }); });
-    connect(FETrackFile, &FileNameEdit::AfterDialog, this, [this](const QString& name) {
-        Guarded([this, &name] { FETrackFileAfterDialog(name); });
-    });
-    connect(FEMagicFile, &FileNameEdit::AfterDialog, this, [this](const QString& name) {
-        Guarded([this, &name] { FEMagicFileAfterDialog(name); });
-    });
-    connect(BInsert, &QPushButton::clicked, this, [this] { Guarded([this] { BInsertClick(); }); });
-    connect(BEditGP4info, &QPushButton::clicked, this, [this] { BEditGP4infoClick(); });
+    ConnectGuarded(FETrackFile, &FileNameEdit::Changed, this, [this] { FETrackFileChange(); });
+    ConnectGuarded(FEMagicFile, &FileNameEdit::Changed, this, [this] { FEMagicFileChange(); });
+    ConnectGuarded(FETrackFile, &FileNameEdit::AfterDialog, this,
+                   [this](const QString& name) { FETrackFileAfterDialog(name); });
+    ConnectGuarded(FEMagicFile, &FileNameEdit::AfterDialog, this,
+                   [this](const QString& name) { FEMagicFileAfterDialog(name); });
+    ConnectGuarded(BInsert, &QPushButton::clicked, this, [this] { BInsertClick(); });
+    ConnectGuarded(BEditGP4info, &QPushButton::clicked, this, [this] { BEditGP4infoClick(); });
 }
 
 bool TFKestrum::BackupChecked() const {

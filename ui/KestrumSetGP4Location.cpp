@@ -33,9 +33,8 @@ TFGP4Location::TFGP4Location(QWidget* parent)
     FitFontToCaptions(this, {LGP4EXELocation, BOK});
     setTabOrder(FEGP4EXE, BOK);
 
-    connect(FEGP4EXE, &FileNameEdit::Changed, this,
-            [this] { Guarded([this] { FEGP4EXEChange(); }); });
-    connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectGuarded(FEGP4EXE, &FileNameEdit::Changed, this, [this] { FEGP4EXEChange(); });
+    ConnectGuarded(BOK, &QPushButton::clicked, this, [this] { accept(); });
 }
 
 void TFGP4Location::showEvent(QShowEvent* event) {
