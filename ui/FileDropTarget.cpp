@@ -9,8 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
-FileDropTarget::FileDropTarget(QWidget* window, DropHandler onDrop)
-    : QObject(window), window_(window), onDrop_(std::move(onDrop)) {}
+FileDropTarget::FileDropTarget(QWidget* window) : QObject(window), window_(window) {}
 
 void FileDropTarget::Register() {
     window_->setAcceptDrops(true);
@@ -37,7 +36,7 @@ bool FileDropTarget::Deliver(const QMimeData& data) {
     const std::vector<std::string> paths = LocalFiles(data);
     if (paths.empty())
         return false;
-    onDrop_(paths);
+    emit Dropped(paths);
     return true;
 }
 

@@ -1,12 +1,12 @@
 // Files dragged from the desktop onto a window, its controls included. Only
 // local files are taken, and only as a copy; the files themselves are not
 // touched. At the drop the full paths are delivered, in the order the desktop
-// gives them. Other drags (text, say) are left to the control under the mouse.
+// gives them, by the signal Dropped. Other drags (text, say) are left to the
+// control under the mouse.
 #pragma once
 
 #include <QObject>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +17,7 @@ class FileDropTarget : public QObject {
     Q_OBJECT
 
   public:
-    using DropHandler = std::function<void(const std::vector<std::string>& paths)>;
-
-    FileDropTarget(QWidget* window, DropHandler onDrop);
+    explicit FileDropTarget(QWidget* window);
 
     // Starts taking drops on the window and every control it holds now.
     void Register();
@@ -29,10 +27,13 @@ class FileDropTarget : public QObject {
     // A drop of data: delivers its files when there are any. True when delivered.
     bool Deliver(const QMimeData& data);
 
+  signals:
+    // Local files were dropped: their full paths, in the desktop's order; never empty.
+    void Dropped(const std::vector<std::string>& paths);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QWidget* window_;
-    DropHandler onDrop_;
 };

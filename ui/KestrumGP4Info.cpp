@@ -1,6 +1,7 @@
 #include "KestrumGP4Info.h"
 
 #include "DpiScale.h"
+#include "FileNameEdit.h"
 #include "Format.h"
 #include "GP4Info.h"
 #include "KestrumVar.h"
@@ -65,13 +66,19 @@ TFEditGP4info::TFEditGP4info(QWidget* parent)
     ConnectGuarded(BCancel, &QPushButton::clicked, this, [this] { reject(); });
     ConnectGuarded(BAdd, &QPushButton::clicked, this, [this] { BAddClick(); });
     ConnectGuarded(BDelete, &QPushButton::clicked, this, [this] { BDeleteClick(); });
-    SGGP4Info->SetEditHandler([this](int column, int row, const QString& text) {
-        return SGGP4InfoSetEditText(column, row, text);
-    });
-    SGGP4Info->SetTextRule([](const QString& text) { return IsStorableGP4InfoText(FromQt(text)); });
-    SGGP4Info->SetRefusalHandler(
-        [] { Ui().ShowMessage(MessageType::Plain, msg::kUnstorableText); });
-    SGGP4Info->SetEditEndHandler([this] { EditEnded(); });
+    ConnectGuarded(SGGP4Info, &StringGrid::TextOffered, this,
+                   [](const QString& text, UiReply* reply) {
+                       if (!IsStorableGP4InfoText(FromQt(text)))
+                           reply->Refuse();
+                   });
+    ConnectGuarded(SGGP4Info, &StringGrid::Edited, this,
+                   [this](int column, int row, const QString& text, UiReply* reply) {
+                       if (!SGGP4InfoSetEditText(column, row, text))
+                           reply->Refuse();
+                   });
+    ConnectGuarded(SGGP4Info, &StringGrid::Refused, this,
+                   [] { Ui().ShowMessage(MessageType::Plain, msg::kUnstorableText); });
+    ConnectGuarded(SGGP4Info, &StringGrid::EditEnded, this, [this] { EditEnded(); });
 
     FormCreate();
 }
@@ -101,6 +108,10 @@ void TFEditGP4info::FormShow() {
         Ui().ShowError(e);
     }
     RefreshGrid();
+}
+
+std::string TFEditGP4info::TrackPath() const {
+    return trackField_ != nullptr ? trackField_->FileNameUtf8() : std::string();
 }
 
 void TFEditGP4info::RefreshGrid() {

@@ -12,10 +12,10 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <optional>
 #include <string>
 
+class FileNameEdit;
 class QFrame;
 class QPushButton;
 class StringGrid;
@@ -24,12 +24,10 @@ class TFEditGP4info : public QDialog {
     Q_OBJECT
 
   public:
-    using TrackPathSource = std::function<std::string()>;
-
     explicit TFEditGP4info(QWidget* parent = nullptr);
 
-    // The track file the dialog works on, asked when it opens and when it saves.
-    void SetTrackPathSource(TrackPathSource source) { trackPath_ = std::move(source); }
+    // The track file the dialog works on: the name in this field when it opens and when it saves.
+    void SetTrackField(const FileNameEdit* field) { trackField_ = field; }
 
     QPushButton* BSave;
     QPushButton* BCancel;
@@ -51,11 +49,11 @@ class TFEditGP4info : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    std::string TrackPath() const { return trackPath_ ? trackPath_() : std::string(); }
+    std::string TrackPath() const;
     void UpdateButtons();
     void EditEnded();
 
-    TrackPathSource trackPath_;
+    const FileNameEdit* trackField_ = nullptr;
     // The entry the cell being edited belongs to, fixed when its edit began, so that removing
     // and re-adding it keystroke by keystroke stays with the same name.
     std::optional<std::string> editedName_;

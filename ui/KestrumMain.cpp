@@ -71,10 +71,10 @@ TFKestrum::TFKestrum(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowCloseButtonHint);
     BuildMenu();
     BuildControls();
-    DFT = new FileDropTarget(this, [this](const std::vector<std::string>& paths) {
-        Guarded([this, &paths] { DFTDrop(paths); });
-    });
+    DFT = new FileDropTarget(this);
     DFT->setObjectName(QStringLiteral("DFT"));
+    ConnectGuarded(DFT, &FileDropTarget::Dropped, this,
+                   [this](const std::vector<std::string>& paths) { DFTDrop(paths); });
     // Key preview: the window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
     FormCreate();

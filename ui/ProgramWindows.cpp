@@ -8,7 +8,7 @@ ProgramWindows::ProgramWindows(QtUi& ui)
     ui_.AttachMainWindow(&FKestrum);
     FKestrum.SetDialogs(&FAbout, &FEditGP4info, &FGP4Location);
     // The editor works on the track file named in the main window.
-    FEditGP4info.SetTrackPathSource([this] { return FKestrum.FETrackFile->FileNameUtf8(); });
+    FEditGP4info.SetTrackField(FKestrum.FETrackFile);
 }
 
 ProgramWindows::~ProgramWindows() {

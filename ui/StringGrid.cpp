@@ -128,8 +128,16 @@ void StringGrid::EndEdit() {
     }
 }
 
+bool StringGrid::Allows(const QString& text) {
+    UiReply reply;
+    emit TextOffered(text, &reply);
+    return !reply.Refused();
+}
+
 bool StringGrid::ReportEdit(int column, int row, const QString& text) {
-    return onEdit_ ? onEdit_(column, row, text) : true;
+    UiReply reply;
+    emit Edited(column, row, text, &reply);
+    return !reply.Refused();
 }
 
 void StringGrid::ReportRefusal() {
@@ -138,8 +146,8 @@ void StringGrid::ReportRefusal() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (onRefusal_ && isVisible())
-                onRefusal_();
+            if (isVisible())
+                emit Refused();
         },
         Qt::QueuedConnection);
 }
@@ -151,6 +159,5 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         hint == QAbstractItemDelegate::EditPreviousItem)
         hint = QAbstractItemDelegate::NoHint;
     QTableWidget::closeEditor(editor, hint);
-    if (onEditEnd_)
-        onEditEnd_();
+    emit EditEnded();
 }

@@ -2,38 +2,26 @@
 // can be neither selected nor edited. The cell being edited reports every
 // change the user makes to its text (each character typed or deleted, each
 // paste or cut) with its column, row and whole new text; text the program
-// puts into a cell is not reported. A change that would give the cell a text
-// outside its text rule never reaches the cell; a change the edit handler
-// refuses is undone in the cell at once. Either way the refusal handler runs
-// afterwards, from the event loop, once the key or paste that caused it has
-// been handled: it may show a modal box, which can end the edit and delete
-// the cell editor.
+// puts into a cell is not reported.
+//
+// The grid asks its owner two questions through signals carrying a UiReply
+// (see UiReply.h): TextOffered, whether a cell may hold a text at all (a
+// refused text never reaches the cell), and Edited, whether a change of a
+// cell is taken (a refused change is undone in the cell at once). Either way
+// Refused is raised afterwards, from the event loop, once the key or paste
+// that caused it has been handled: its handler may show a modal box, which
+// can end the edit and delete the cell editor.
 #pragma once
 
-#include <QTableWidget>
+#include "UiReply.h"
 
-#include <functional>
+#include <QTableWidget>
 
 class StringGrid : public QTableWidget {
     Q_OBJECT
 
   public:
-    // Gives back false to refuse the change.
-    using EditHandler = std::function<bool(int column, int row, const QString& text)>;
-    using EditEndHandler = std::function<void()>;
-    using RefusalHandler = std::function<void()>;
-    using TextRule = std::function<bool(const QString& text)>;
-
     StringGrid(int columns, QWidget* parent = nullptr);
-
-    void SetEditHandler(EditHandler handler) { onEdit_ = std::move(handler); }
-    // Called once editing of a cell has ended, whichever way it ended.
-    void SetEditEndHandler(EditEndHandler handler) { onEditEnd_ = std::move(handler); }
-    // Called after a refused change (to tell the user why), once per refused change.
-    void SetRefusalHandler(RefusalHandler handler) { onRefusal_ = std::move(handler); }
-    // The texts a cell may hold; a typed key or a paste that would give it another is refused.
-    void SetTextRule(TextRule rule) { textRule_ = std::move(rule); }
-    bool Allows(const QString& text) const { return !textRule_ || textRule_(text); }
 
     // Switches in-place editing of the value cells on or off.
     void SetEditing(bool on);
@@ -50,18 +38,25 @@ class StringGrid : public QTableWidget {
     // The editor of the cell being edited, if any.
     QWidget* ActiveEditor() const;
 
-    // Called by the cell editor.
+    // Called by the cell editor: the owner's answers, and the refusal told afterwards.
+    bool Allows(const QString& text);
     bool ReportEdit(int column, int row, const QString& text);
     void ReportRefusal();
+
+  signals:
+    // May a cell hold this text? A typed key or a paste that would give it another is refused.
+    void TextOffered(const QString& text, UiReply* reply);
+    // The user changed the text of the cell being edited; refusing undoes the change.
+    void Edited(int column, int row, const QString& text, UiReply* reply);
+    // Once per refused change (to tell the user why), from the event loop.
+    void Refused();
+    // Editing of a cell has ended, whichever way it ended.
+    void EditEnded();
 
   protected slots:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
-    EditHandler onEdit_;
-    EditEndHandler onEditEnd_;
-    RefusalHandler onRefusal_;
-    TextRule textRule_;
     bool editing_ = false;
     int rowHeight96_ = 18;
 };
