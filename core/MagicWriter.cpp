@@ -2,8 +2,7 @@
 
 #include "FileIO.h"
 #include "MagicLayout.h"
-
-#include <stdexcept>
+#include "MagicRecord.h"
 
 namespace {
 constexpr const char* kEol = "\r\n";
@@ -12,15 +11,11 @@ constexpr std::size_t kValueWidth = 10;
 
 std::string FormatMagicText(std::span<const std::uint8_t> record,
                             const DescriptionArray& descriptions) {
-    if (record.size() < kMagicFixedSize)
-        throw std::invalid_argument("a magic record holds at least its fixed part");
-
-    const MagicValues values = DecodeFixedPart(
-        std::span<const std::uint8_t, kMagicFixedSize>(record.data(), kMagicFixedSize));
+    const MagicRecord decoded = DecodeMagicRecord(record);
+    const MagicValues& values = decoded.values;
 
     std::string out;
-    const std::size_t words = record.size() / 2;
-    out.reserve(140 * 40 + (words - kMagicFixedSize / 2) * 6);
+    out.reserve(140 * 40 + decoded.bumps.size() * 12);
     out += "[GP4 magic file]";
     out += kEol;
     out += kEol;
@@ -34,10 +29,10 @@ std::string FormatMagicText(std::span<const std::uint8_t> record,
     out += "[bumptable]";
     out += kEol;
     out += kEol;
-    for (std::size_t w = kMagicFixedSize / 2; w + 1 < words; w += 2) {
-        out += std::to_string(fileio::LoadU16(&record[2 * w]));
+    for (const MagicBumpPair& pair : decoded.bumps) {
+        out += std::to_string(pair.first);
         out += ',';
-        out += std::to_string(fileio::LoadU16(&record[2 * w + 2]));
+        out += std::to_string(pair.second);
         out += kEol;
     }
     return out;

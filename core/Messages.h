@@ -139,6 +139,31 @@ inline constexpr const char* kCliTrackTooShort =
 // Names standard output where a file name would stand.
 inline constexpr const char* kCliStandardOutput = "standard output";
 
+inline constexpr const char* kCliOptJson =
+    "Print one JSON document on standard output (messages stay on standard error)";
+inline constexpr const char* kCliExtractJsonOneTrack =
+    "--json prints the record of one track file to standard output: give TRACK alone";
+
+inline constexpr const char* kCliDiff =
+    "Compare two magic records: the values that differ, then the bump pairs only one side has";
+inline constexpr const char* kCliDiffFooter =
+    "Exit status: 0 equal, 1 different, 2 trouble (a file that holds no record, a missing file, "
+    "a bad name).";
+inline constexpr const char* kCliArgRecordSide =
+    "A track file, a magic text file, a record file, or GP4.EXE:N (the built-in record of track "
+    "N)";
+// %s: the text after the colon.
+inline constexpr const char* kCliDiffBadTrackNumber =
+    "the track of GP4.EXE:N must be a number from 1 to 17, not: %s";
+// %d: the line; %s: its description; %ld: the two values.
+inline constexpr const char* kCliDiffValue = "line %d  %s  %ld -> %ld";
+inline constexpr const char* kCliDiffValueNoDescription = "line %d  %ld -> %ld";
+// %zu: the number of bump pairs on each side.
+inline constexpr const char* kCliDiffBumpCount = "bump table  %zu -> %zu pairs";
+// %u: the pair's two words; %zu: its number on its side.
+inline constexpr const char* kCliDiffBumpRemoved = "- %u,%u  pair %zu";
+inline constexpr const char* kCliDiffBumpAdded = "+ %u,%u  pair %zu";
+
 // Built-in magic data from GP4.EXE.
 inline constexpr const char* kCreateMagicCaption = "Create Magic file from GP4.EXE";
 inline constexpr const char* kTrackNumberPrompt = "Track number (1-17) : ";

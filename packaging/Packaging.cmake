@@ -9,6 +9,23 @@ install(FILES ${TORVEX_PACKAGING_DIR}/torvex4.desktop
 install(FILES ${TORVEX_PACKAGING_DIR}/torvex4.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The Linux desktop: the type of magic text files, the AppStream metainfo, the
+# manual pages and the bash completion (scripts/ci-desktop checks each one).
+set(TORVEX_APP_ID "io.github.torvex4.Torvex4")
+set(TORVEX_RELEASE_DATE "2026-12-11")
+configure_file(${TORVEX_PACKAGING_DIR}/torvex4.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/packaging/${TORVEX_APP_ID}.metainfo.xml @ONLY)
+foreach(page torvex4 torvex4-cli)
+  configure_file(${TORVEX_PACKAGING_DIR}/${page}.1.in ${CMAKE_BINARY_DIR}/packaging/${page}.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${TORVEX_PACKAGING_DIR}/torvex4-mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME torvex4.xml)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${TORVEX_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${TORVEX_PACKAGING_DIR}/torvex4-cli.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME torvex4-cli)
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "torvex4")
 set(CPACK_PACKAGE_VENDOR "Torvex-4")

@@ -3,6 +3,7 @@
 
 #include "FileIO.h"
 #include "IoError.h"
+#include "JsonDocuments.h"
 #include "Messages.h"
 #include "TrackCheck.h"
 
@@ -10,45 +11,66 @@
 
 namespace {
 
-// What is wrong with a file, "" when nothing is.
-std::string Faults(const TrackCheckResult& r) {
+// What is wrong with a file, one text per fault; none when nothing is.
+std::vector<std::string> Faults(const TrackCheckResult& r) {
     if (!r.LongEnough())
-        return Format(msg::kCliTrackTooShort, static_cast<unsigned long long>(r.size),
-                      static_cast<unsigned long long>(kMinTrackFileSize));
-    std::string faults;
+        return {Format(msg::kCliTrackTooShort, static_cast<unsigned long long>(r.size),
+                       static_cast<unsigned long long>(kMinTrackFileSize))};
+    std::vector<std::string> faults;
     if (!r.ChecksumRight())
-        faults = Format(msg::kCliChecksumWrong, r.stored.byteSum, r.stored.rotatingSum,
-                        r.computed.byteSum, r.computed.rotatingSum);
-    if (!r.SizeWordRight()) {
-        if (!faults.empty())
-            faults += "; ";
-        faults += Format(msg::kCliSizeWordWrong, static_cast<unsigned long>(r.sizeWord),
-                         static_cast<unsigned long long>(r.expectedSizeWord));
-    }
+        faults.push_back(Format(msg::kCliChecksumWrong, r.stored.byteSum, r.stored.rotatingSum,
+                                r.computed.byteSum, r.computed.rotatingSum));
+    if (!r.SizeWordRight())
+        faults.push_back(Format(msg::kCliSizeWordWrong, static_cast<unsigned long>(r.sizeWord),
+                                static_cast<unsigned long long>(r.expectedSizeWord)));
     return faults;
+}
+
+std::string Joined(const std::vector<std::string>& faults) {
+    std::string text;
+    for (const std::string& f : faults)
+        text += (text.empty() ? "" : "; ") + f;
+    return text;
 }
 
 } // namespace
 
 int RunCheck(const CheckArgs& args, CliUi& ui) {
     int status = kExitOk;
+    Json files = Json::array();
     for (const std::string& track : args.tracks) {
         ui.SetFile(track);
+        std::optional<TrackCheckResult> checked;
+        std::vector<std::string> faults;
+        std::string error;
         const int done = RunGuarded(ui, [&] {
-            const TrackCheckResult r =
-                args.fix ? RepairTrackFile(track) : CheckTrack(fileio::ReadWholeFile(track));
-            const std::string faults = Faults(r);
-            if (faults.empty())
-                std::printf("%s: %s\n", track.c_str(), msg::kCliCheckOk);
-            else if (args.fix)
-                std::printf("%s: %s%s\n", track.c_str(), msg::kCliCheckRepaired, faults.c_str());
-            else
-                std::printf("%s: %s\n", track.c_str(), faults.c_str());
+            try {
+                checked =
+                    args.fix ? RepairTrackFile(track) : CheckTrack(fileio::ReadWholeFile(track));
+            } catch (const Error& e) {
+                error = e.what();
+                throw;
+            }
+            faults = Faults(*checked);
+            const std::string text = Joined(faults);
+            // With --json all files are printed below, in one document.
+            if (!args.json) {
+                if (faults.empty())
+                    std::printf("%s: %s\n", track.c_str(), msg::kCliCheckOk);
+                else if (args.fix)
+                    std::printf("%s: %s%s\n", track.c_str(), msg::kCliCheckRepaired, text.c_str());
+                else
+                    std::printf("%s: %s\n", track.c_str(), text.c_str());
+            }
             return faults.empty() || args.fix ? kExitOk : kExitFileProblem;
         });
         if (done != kExitOk)
             status = kExitFileProblem;
+        if (args.json)
+            files.push_back(CheckFileJson(track, checked, faults, args.fix, error));
     }
+    if (args.json)
+        PrintJson(Json{{"files", std::move(files)}});
     std::fflush(stdout);
     return status;
 }

@@ -4,6 +4,7 @@
 #include "FileIO.h"
 #include "GP4Info.h"
 #include "IoError.h"
+#include "JsonDocuments.h"
 #include "KestrumVar.h"
 #include "Messages.h"
 
@@ -31,9 +32,13 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
         throw IoError(IoError::kFileNotFound, args.track);
     NameValueList& list = kestrum::GP4InfoList;
     list.Clear();
-    ReadGP4Info(args.track); // a file without a block reads as an empty list
+    const bool hasBlock = ReadGP4Info(args.track); // none reads as an empty list
 
     if (settings.empty() && args.remove.empty()) {
+        if (args.json) {
+            PrintJson(InfoJson(args.track, hasBlock, list));
+            return kExitOk;
+        }
         for (const std::string& entry : list.Items())
             std::printf("%s\n", entry.c_str());
         std::fflush(stdout);
@@ -44,5 +49,10 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
             list.Delete(static_cast<std::size_t>(i));
     for (const auto& [name, value] : settings)
         list.SetValue(name, value);
-    return WriteGP4Info(args.track) ? kExitOk : kExitFileProblem;
+    if (!WriteGP4Info(args.track))
+        return kExitFileProblem;
+    // With --json, the block as it now stands.
+    if (args.json)
+        PrintJson(InfoJson(args.track, true, list));
+    return kExitOk;
 }

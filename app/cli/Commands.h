@@ -31,8 +31,8 @@ struct InsertArgs {
 int RunInsert(const InsertArgs& args, CliUi& ui);
 
 // TRACK (to standard output), TRACK OUT (a file or a folder), or
-// TRACK... FOLDER.
-int RunExtract(const std::vector<std::string>& args, CliUi& ui);
+// TRACK... FOLDER. json: TRACK alone, its record as a JSON document.
+int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json = false);
 
 struct CompileArgs {
     std::string magic;
@@ -40,7 +40,7 @@ struct CompileArgs {
 };
 int RunCompile(const CompileArgs& args, CliUi& ui);
 
-int RunTable(const std::string& exePath, CliUi& ui);
+int RunTable(const std::string& exePath, CliUi& ui, bool json = false);
 
 struct CreateArgs {
     std::string exe;
@@ -53,14 +53,29 @@ struct InfoArgs {
     std::string track;
     std::vector<std::string> set;    // NAME=VALUE
     std::vector<std::string> remove; // NAME
+    bool json = false;
 };
 int RunInfo(const InfoArgs& args, CliUi& ui);
 
 struct CheckArgs {
     std::vector<std::string> tracks;
     bool fix = false;
+    bool json = false;
 };
 int RunCheck(const CheckArgs& args, CliUi& ui);
+
+// diff's own statuses, as those of diff and cmp.
+inline constexpr int kExitDiffEqual = 0;
+inline constexpr int kExitDiffDifferent = 1;
+inline constexpr int kExitDiffTrouble = 2; // a file without a record, a bad name, an I/O error
+
+struct DiffArgs {
+    std::string a; // a track file, magic text, record file or GP4.EXE:N
+    std::string b;
+    bool json = false;
+    std::optional<std::string> ini; // the descriptions' settings file (--ini)
+};
+int RunDiff(const DiffArgs& args, CliUi& ui);
 
 // Fills the description table from the settings file at iniPath, or from the
 // program's own settings file when there is none.

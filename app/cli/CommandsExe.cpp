@@ -5,6 +5,7 @@
 #include "Gp4Exe.h"
 #include "IntegerRule.h"
 #include "IoError.h"
+#include "JsonDocuments.h"
 #include "KestrumVar.h"
 #include "Messages.h"
 #include "PathRules.h"
@@ -56,21 +57,26 @@ class CurrentFolder {
 
 } // namespace
 
-int RunTable(const std::string& exePath, CliUi& ui) {
+int RunTable(const std::string& exePath, CliUi& ui, bool json) {
     if (!ReadTable(exePath, ui))
         return kExitFileProblem;
     const std::uint64_t size = fileio::FileSize(exePath);
     int status = kExitOk;
+    std::vector<std::string> problems(kTrackCount + 1);
     for (int track = 1; track <= kTrackCount; ++track) {
         const TrackTableEntry& e = kestrum::TrackTable[track];
-        std::printf("%2d %10ld %6ld\n", track, static_cast<long>(e.offset),
-                    static_cast<long>(e.length));
+        if (!json)
+            std::printf("%2d %10ld %6ld\n", track, static_cast<long>(e.offset),
+                        static_cast<long>(e.length));
         if (std::string problem = TrackEntryProblem(track, e, size); !problem.empty()) {
             std::fflush(stdout);
             ui.Report(exePath, problem);
+            problems[static_cast<std::size_t>(track)] = problem;
             status = kExitFileProblem;
         }
     }
+    if (json)
+        PrintJson(TableJson(exePath, size, kestrum::TrackTable, problems));
     std::fflush(stdout);
     return status;
 }

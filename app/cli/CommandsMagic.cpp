@@ -3,9 +3,11 @@
 
 #include "FileIO.h"
 #include "IoError.h"
+#include "JsonDocuments.h"
 #include "KestrumVar.h"
 #include "MagicCompiler.h"
 #include "MagicExtract.h"
+#include "MagicRecord.h"
 #include "MagicWriter.h"
 #include "Messages.h"
 #include "PathRules.h"
@@ -37,13 +39,17 @@ void RequireFile(const std::string& path) {
         throw IoError(IoError::kFileNotFound, path);
 }
 
-int ExtractToStandardOutput(const std::string& track, CliUi& ui) {
+int ExtractToStandardOutput(const std::string& track, CliUi& ui, bool json) {
     ui.SetFile(track);
     const fileio::Bytes bytes = fileio::ReadWholeFile(track);
     std::span<const std::uint8_t> record = FindStoredRecord(bytes);
     if (record.empty()) {
         Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic);
         return kExitFileProblem;
+    }
+    if (json) {
+        PrintJson(RecordJson(track, DecodeMagicRecord(record), kestrum::DescriptionTable));
+        return kExitOk;
     }
     const std::string text = FormatMagicText(record, kestrum::DescriptionTable);
 #ifdef _WIN32
@@ -71,9 +77,11 @@ std::string OutputInFolder(const std::string& folder, const std::string& track) 
 
 } // namespace
 
-int RunExtract(const std::vector<std::string>& args, CliUi& ui) {
+int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json) {
+    if (json && args.size() != 1)
+        throw UsageError(msg::kCliExtractJsonOneTrack);
     if (args.size() == 1)
-        return ExtractToStandardOutput(args[0], ui);
+        return ExtractToStandardOutput(args[0], ui, json);
     const std::string& last = args.back();
     const bool intoFolder = fileio::DirectoryExists(last);
     if (args.size() == 2 && !intoFolder)

@@ -51,12 +51,14 @@ int main(int argc, char** argv) {
     cmdInsert->callback([&] { run = [&](CliUi& ui) { return RunInsert(insert, ui); }; });
 
     std::vector<std::string> extract;
+    bool json = false; // --json of whichever subcommand runs
     CLI::App* cmdExtract = app.add_subcommand("extract", msg::kCliExtract);
     cmdExtract->add_option("TRACK", extract, msg::kCliExtractArgs)->type_name("")->required();
+    cmdExtract->add_flag("--json", json, msg::kCliOptJson);
     cmdExtract->callback([&] {
         run = [&](CliUi& ui) {
             loadDescriptions();
-            return RunExtract(extract, ui);
+            return RunExtract(extract, ui, json);
         };
     });
 
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
     std::string tableExe;
     CLI::App* cmdTable = app.add_subcommand("table", msg::kCliTable);
     cmdTable->add_option("GP4.EXE", tableExe, msg::kCliArgExe)->type_name("")->required();
-    cmdTable->callback([&] { run = [&](CliUi& ui) { return RunTable(tableExe, ui); }; });
+    cmdTable->add_flag("--json", json, msg::kCliOptJson);
+    cmdTable->callback([&] { run = [&](CliUi& ui) { return RunTable(tableExe, ui, json); }; });
 
     CreateArgs create;
     CLI::App* cmdCreate = app.add_subcommand("create", msg::kCliCreate);
@@ -88,13 +91,29 @@ int main(int argc, char** argv) {
     cmdInfo->add_option("TRACK", info.track, msg::kCliArgTrack)->type_name("")->required();
     cmdInfo->add_option("--set", info.set, msg::kCliOptSet)->type_name(msg::kCliTypeSetting);
     cmdInfo->add_option("--delete", info.remove, msg::kCliOptDelete)->type_name(msg::kCliTypeName);
+    cmdInfo->add_flag("--json", info.json, msg::kCliOptJson);
     cmdInfo->callback([&] { run = [&](CliUi& ui) { return RunInfo(info, ui); }; });
 
     CheckArgs check;
     CLI::App* cmdCheck = app.add_subcommand("check", msg::kCliCheck);
     cmdCheck->add_option("TRACK", check.tracks, msg::kCliArgTracks)->type_name("")->required();
     cmdCheck->add_flag("--fix", check.fix, msg::kCliOptFix);
+    cmdCheck->add_flag("--json", check.json, msg::kCliOptJson);
     cmdCheck->callback([&] { run = [&](CliUi& ui) { return RunCheck(check, ui); }; });
+
+    DiffArgs diff;
+    CLI::App* cmdDiff = app.add_subcommand("diff", msg::kCliDiff);
+    cmdDiff->footer(msg::kCliDiffFooter);
+    cmdDiff->add_option("A", diff.a, msg::kCliArgRecordSide)->type_name("")->required();
+    cmdDiff->add_option("B", diff.b, msg::kCliArgRecordSide)->type_name("")->required();
+    cmdDiff->add_flag("--json", diff.json, msg::kCliOptJson);
+    cmdDiff->callback([&] {
+        run = [&](CliUi& ui) {
+            // Loaded by diff itself: a missing settings file is trouble (2) there.
+            diff.ini = iniOption->count() ? std::optional(iniPath) : std::nullopt;
+            return RunDiff(diff, ui);
+        };
+    });
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,111 @@
+// diff: what differs between two magic records, wherever each comes from.
+#include "Commands.h"
+
+#include "FileIO.h"
+#include "IntegerRule.h"
+#include "IoError.h"
+#include "JsonDocuments.h"
+#include "KestrumVar.h"
+#include "MagicDiff.h"
+#include "MagicSource.h"
+#include "Messages.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* KindName(MagicFileKind kind) {
+    switch (kind) {
+    case MagicFileKind::MagicText:
+        return "magic-text";
+    case MagicFileKind::RecordFile:
+        return "record";
+    case MagicFileKind::TrackFile:
+        break;
+    }
+    return "track";
+}
+
+// The record named by arg, or nothing when the file holds none (the message
+// has been shown).
+std::optional<DiffSide> LoadSide(const std::string& arg, CliUi& ui) {
+    DiffSide side;
+    side.name = arg;
+    ui.SetFile(arg);
+    fileio::Bytes record;
+    if (const auto exe = SplitExeRecordName(arg, fileio::FileExists)) {
+        const std::optional<std::int32_t> n = ParseTrackNumber(exe->track);
+        if (!n || *n < 1 || *n > kTrackCount)
+            throw UsageError(Format(msg::kCliDiffBadTrackNumber, exe->track.c_str()));
+        ui.SetFile(exe->exePath);
+        if (!fileio::FileExists(exe->exePath))
+            throw IoError(IoError::kFileNotFound, exe->exePath);
+        record = ReadExeRecord(exe->exePath, *n);
+        side.kind = "gp4exe";
+        side.file = exe->exePath;
+        side.track = *n;
+    } else {
+        if (!fileio::FileExists(arg))
+            throw IoError(IoError::kFileNotFound, arg);
+        MagicFileKind kind = MagicFileKind::TrackFile;
+        std::optional<fileio::Bytes> read = ReadMagicRecordFile(arg, &kind);
+        if (!read)
+            return std::nullopt;
+        record = std::move(*read);
+        side.kind = KindName(kind);
+        side.file = arg;
+    }
+    side.record = DecodeMagicRecord(record);
+    return side;
+}
+
+void PrintLine(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+}
+
+void PrintDifferences(const MagicDifferences& d, const DescriptionArray& descriptions) {
+    for (const MagicValueDifference& v : d.values) {
+        const std::string& description = descriptions[static_cast<std::size_t>(v.line)];
+        PrintLine(description.empty() ? Format(msg::kCliDiffValueNoDescription, v.line,
+                                               static_cast<long>(v.a), static_cast<long>(v.b))
+                                      : Format(msg::kCliDiffValue, v.line, description.c_str(),
+                                               static_cast<long>(v.a), static_cast<long>(v.b)));
+    }
+    if (d.BumpTablesEqual())
+        return;
+    PrintLine(Format(msg::kCliDiffBumpCount, d.bumpsA, d.bumpsB));
+    for (const MagicBumpChange& c : d.bumps)
+        PrintLine(Format(
+            c.side == MagicBumpChange::Side::A ? msg::kCliDiffBumpRemoved : msg::kCliDiffBumpAdded,
+            static_cast<unsigned>(c.value.first), static_cast<unsigned>(c.value.second), c.pair));
+}
+
+} // namespace
+
+int RunDiff(const DiffArgs& args, CliUi& ui) {
+    // As diff and cmp: any trouble is 2, never to be taken for "different".
+    try {
+        LoadDescriptions(args.ini);
+        const std::optional<DiffSide> a = LoadSide(args.a, ui);
+        if (!a)
+            return kExitDiffTrouble;
+        const std::optional<DiffSide> b = LoadSide(args.b, ui);
+        if (!b)
+            return kExitDiffTrouble;
+        const MagicDifferences d = DiffMagicRecords(a->record, b->record);
+        if (args.json) {
+            PrintJson(DiffJson(*a, *b, d, kestrum::DescriptionTable));
+        } else {
+            PrintDifferences(d, kestrum::DescriptionTable);
+            if (std::fflush(stdout) != 0)
+                throw IoError(IoError::kDiskFull, msg::kCliStandardOutput);
+        }
+        return d.Equal() ? kExitDiffEqual : kExitDiffDifferent;
+    } catch (const UsageError&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        ui.ShowError(e);
+        return kExitDiffTrouble;
+    }
+}

@@ -1,0 +1,56 @@
+// The JSON documents of torvex4-cli's --json option, each shaped in one
+// place here (README, "JSON output", describes them). Keys keep the order
+// in which they are set; texts that are not UTF-8 are read as Latin-1.
+#pragma once
+
+#include "KestrumVar.h"
+#include "MagicDiff.h"
+#include "MagicRecord.h"
+#include "NameValueList.h"
+#include "TrackCheck.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Json = nlohmann::ordered_json;
+
+// text as a JSON string: as it is when it is UTF-8, else each byte as the
+// Latin-1 character of that code.
+Json JsonText(const std::string& text);
+
+// Writes doc to standard output as one document followed by a line end; a
+// failed write raises "Disk full" on standard output.
+void PrintJson(const Json& doc);
+
+// extract: the values with their lines, groups and descriptions, and the
+// bump pairs.
+Json RecordJson(const std::string& file, const MagicRecord& record,
+                const DescriptionArray& descriptions);
+
+// table: the 17 entries of GP4.EXE's track table; problems[k] is why entry
+// k cannot be read ("" when it can).
+Json TableJson(const std::string& exe, std::uint64_t size, const TrackTableArray& table,
+               const std::vector<std::string>& problems);
+
+// info: the GP4info entries, split at their first "=".
+Json InfoJson(const std::string& track, bool hasBlock, const NameValueList& entries);
+
+// check: one file's entry; result is empty when the file could not be read
+// (error then says why).
+Json CheckFileJson(const std::string& track, const std::optional<TrackCheckResult>& result,
+                   const std::vector<std::string>& problems, bool fixed, const std::string& error);
+
+// diff: one side as it was named.
+struct DiffSide {
+    std::string name;         // as given on the command line
+    std::string kind;         // "track", "magic-text", "record", "gp4exe"
+    std::string file;         // the file read (GP4.EXE's path for "gp4exe")
+    std::optional<int> track; // for "gp4exe"
+    MagicRecord record;
+};
+Json DiffJson(const DiffSide& a, const DiffSide& b, const MagicDifferences& d,
+              const DescriptionArray& descriptions);

@@ -1,0 +1,123 @@
+#include "MagicSource.h"
+
+#include "Format.h"
+#include "Gp4Exe.h"
+#include "IntegerRule.h"
+#include "IoError.h"
+#include "KestrumVar.h"
+#include "MagicCompiler.h"
+#include "MagicExtract.h"
+#include "MagicLayout.h"
+#include "Messages.h"
+#include "UserInterface.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view kHeader = "[GP4 magic file]";
+
+// The first line as the compiler reads it: up to LF, lone CRs dropped.
+bool StartsWithHeaderLine(std::span<const std::uint8_t> file) {
+    std::size_t matched = 0;
+    for (std::uint8_t c : file) {
+        if (c == '\n')
+            break;
+        if (c == '\r')
+            continue;
+        if (matched == kHeader.size() || static_cast<char>(c) != kHeader[matched])
+            return false;
+        ++matched;
+    }
+    return matched == kHeader.size();
+}
+
+bool StartsWithTag(std::span<const std::uint8_t> file) {
+    return file.size() >= kMagicTag.size() &&
+           std::equal(kMagicTag.begin(), kMagicTag.end(), file.begin());
+}
+
+} // namespace
+
+MagicFileKind DetectMagicFileKind(std::span<const std::uint8_t> file) {
+    if (StartsWithHeaderLine(file))
+        return MagicFileKind::MagicText;
+    if (StartsWithTag(file))
+        return MagicFileKind::RecordFile;
+    return MagicFileKind::TrackFile;
+}
+
+std::span<const std::uint8_t> RecordOfRecordFile(std::span<const std::uint8_t> file) {
+    const std::size_t start = kMagicTag.size();
+    for (std::size_t pos = start + kMagicFixedSize;; pos += 2) {
+        if (pos + 2 > file.size())
+            throw IoError(IoError::kReadBeyondEnd);
+        if (fileio::LoadU16(&file[pos]) == kMagicTerminator)
+            return file.subspan(start, pos + 2 - start);
+    }
+}
+
+std::optional<ExeRecordName>
+SplitExeRecordName(std::string_view text, const std::function<bool(const std::string&)>& exists) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size())
+        return std::nullopt;
+    if (exists(std::string(text)))
+        return std::nullopt;
+    const std::string_view number = text.substr(colon + 1);
+    if (!ParseTrackNumber(number))
+        return std::nullopt;
+    return ExeRecordName{std::string(text.substr(0, colon)), std::string(number)};
+}
+
+std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicFileKind* kind) {
+    const fileio::Bytes file = fileio::ReadWholeFile(path);
+    const MagicFileKind found = DetectMagicFileKind(file);
+    if (kind)
+        *kind = found;
+    try {
+        switch (found) {
+        case MagicFileKind::MagicText: {
+            std::optional<fileio::Bytes> tagged = CompileMagicRecord(file);
+            if (!tagged) {
+                Ui().ShowMessage(MessageType::Error, msg::kNotMagicFile);
+                return std::nullopt;
+            }
+            // As it will be read once stored: a bump word 0xFFFF ends it.
+            const std::span<const std::uint8_t> record = RecordOfRecordFile(*tagged);
+            return fileio::Bytes(record.begin(), record.end());
+        }
+        case MagicFileKind::RecordFile: {
+            const std::span<const std::uint8_t> record = RecordOfRecordFile(file);
+            return fileio::Bytes(record.begin(), record.end());
+        }
+        case MagicFileKind::TrackFile:
+            break;
+        }
+        const std::span<const std::uint8_t> record = FindStoredRecord(file);
+        if (record.empty()) {
+            Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic);
+            return std::nullopt;
+        }
+        return fileio::Bytes(record.begin(), record.end());
+    } catch (const IoError& e) {
+        if (!e.Path().empty())
+            throw;
+        throw IoError(e.Code(), path); // the bytes ran out: say in which file
+    }
+}
+
+fileio::Bytes ReadExeRecord(const std::string& exePath, int track) {
+    if (!ReadExeTrackTable(exePath))
+        throw Error(Format(msg::kCliExeRefused,
+                           static_cast<unsigned long long>(fileio::FileSize(exePath)),
+                           static_cast<unsigned long long>(kGp4ExeSize)));
+    const TrackTableEntry entry = kestrum::TrackTable[track];
+    fileio::BinaryFile file(exePath, fileio::Access::ReadOnly);
+    if (std::string problem = TrackEntryProblem(track, entry, file.Size()); !problem.empty())
+        throw Error(problem);
+    fileio::Bytes record(static_cast<std::size_t>(entry.length));
+    file.ReadAt(static_cast<std::uint64_t>(entry.offset), record.data(), record.size());
+    file.Close();
+    return record;
+}
