@@ -158,11 +158,11 @@ inline constexpr const char* kCliDiffBadTrackNumber =
 // %d: the line; %s: its description; %ld: the two values.
 inline constexpr const char* kCliDiffValue = "line %d  %s  %ld -> %ld";
 inline constexpr const char* kCliDiffValueNoDescription = "line %d  %ld -> %ld";
-// %zu: the number of bump pairs on each side.
-inline constexpr const char* kCliDiffBumpCount = "bump table  %zu -> %zu pairs";
-// %u: the pair's two words; %zu: its number on its side.
-inline constexpr const char* kCliDiffBumpRemoved = "- %u,%u  pair %zu";
-inline constexpr const char* kCliDiffBumpAdded = "+ %u,%u  pair %zu";
+// %llu: the number of bump pairs on each side.
+inline constexpr const char* kCliDiffBumpCount = "bump table  %llu -> %llu pairs";
+// %u: the pair's two words; %llu: its number on its side.
+inline constexpr const char* kCliDiffBumpRemoved = "- %u,%u  pair %llu";
+inline constexpr const char* kCliDiffBumpAdded = "+ %u,%u  pair %llu";
 
 // Built-in magic data from GP4.EXE.
 inline constexpr const char* kCreateMagicCaption = "Create Magic file from GP4.EXE";

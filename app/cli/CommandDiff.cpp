@@ -73,11 +73,13 @@ void PrintDifferences(const MagicDifferences& d, const DescriptionArray& descrip
     }
     if (d.BumpTablesEqual())
         return;
-    PrintLine(Format(msg::kCliDiffBumpCount, d.bumpsA, d.bumpsB));
+    PrintLine(Format(msg::kCliDiffBumpCount, static_cast<unsigned long long>(d.bumpsA),
+                     static_cast<unsigned long long>(d.bumpsB)));
     for (const MagicBumpChange& c : d.bumps)
         PrintLine(Format(
             c.side == MagicBumpChange::Side::A ? msg::kCliDiffBumpRemoved : msg::kCliDiffBumpAdded,
-            static_cast<unsigned>(c.value.first), static_cast<unsigned>(c.value.second), c.pair));
+            static_cast<unsigned>(c.value.first), static_cast<unsigned>(c.value.second),
+            static_cast<unsigned long long>(c.pair)));
 }
 
 } // namespace
