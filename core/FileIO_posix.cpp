@@ -1,6 +1,7 @@
 // POSIX implementation of the file layer.
 #include "FileIO.h"
 
+#include "FileIO_posix.h"
 #include "IoError.h"
 
 #include <cerrno>
@@ -9,12 +10,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fileio {
-namespace {
+namespace posix {
 
 int CodeForErrno(int e) {
     switch (e) {
@@ -31,6 +31,10 @@ int CodeForErrno(int e) {
     case EROFS:
     case EISDIR:
         return IoError::kAccessDenied;
+    case ELOOP:
+        return IoError::kTooManyLinks;
+    case EEXIST:
+        return IoError::kFileExists;
     case ENOSPC:
     case EFBIG:
 #ifdef EDQUOT
@@ -42,12 +46,8 @@ int CodeForErrno(int e) {
     }
 }
 
-[[noreturn]] void Fail(const std::string& path, int e = errno) {
+void Fail(const std::string& path, int e) {
     throw IoError(CodeForErrno(e), path);
-}
-
-int Fd(std::intptr_t h) {
-    return static_cast<int>(h);
 }
 
 // Writes all of data to fd, or raises the error of the write that failed.
@@ -101,11 +101,13 @@ std::string ResolveTarget(const std::string& path) {
     Fail(path, ELOOP);
 }
 
-std::string TempNameFor(const std::string& target) {
-    static std::mt19937_64 rng{std::random_device{}()};
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-    return target + suffix;
+} // namespace posix
+
+namespace {
+using namespace posix;
+
+int Fd(std::intptr_t h) {
+    return static_cast<int>(h);
 }
 
 } // namespace
@@ -224,57 +226,6 @@ std::uint64_t FileSize(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         Fail(path);
     return static_cast<std::uint64_t>(st.st_size);
-}
-
-void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
-    const std::string target = ResolveTarget(path);
-
-    struct stat st;
-    bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed && S_ISDIR(st.st_mode))
-        Fail(path, EISDIR);
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = TempNameFor(target);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST && errno != EINTR)
-            Fail(path);
-    }
-    if (fd < 0)
-        Fail(path, EEXIST);
-
-    try {
-        if (existed) {
-            // Keep the owner when someone else's file is rewritten (as root);
-            // where that is not allowed the file simply becomes ours.
-            if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) [[maybe_unused]]
-                int ignored = ::fchown(fd, st.st_uid, st.st_gid);
-            if (::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) != 0)
-                Fail(path);
-        }
-        WriteAll(fd, data.data(), data.size(), path);
-        if (::fsync(fd) != 0)
-            Fail(path);
-        int c = ::close(fd);
-        fd = -1;
-        if (c != 0)
-            Fail(path);
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            Fail(path);
-    } catch (...) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    // Make the rename itself durable; a failure here cannot undo it.
-    int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
 
 void RemoveFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "GP4Info.h"
 
 #include "Format.h"
+#include "FileReplace.h"
 #include "IoError.h"
 #include "KestrumVar.h"
 #include "Messages.h"
@@ -134,7 +135,8 @@ bool WriteGP4Info(const std::string& trackPath) {
         return false;
     }
 
-    const fileio::Bytes file = fileio::ReadWholeFile(trackPath);
+    fileio::LockedTrack locked(trackPath);
+    const fileio::Bytes file = locked.ReadAll();
     std::uint64_t position;
     if (kestrum::GP4InfoPos == 0) {
         // No block yet: the new one takes the checksum's place.
@@ -155,7 +157,7 @@ bool WriteGP4Info(const std::string& trackPath) {
         return false;
     }
 
-    fileio::ReplaceFileAtomically(trackPath, rewritten);
+    locked.Replace(rewritten);
     kestrum::GP4InfoPos = static_cast<std::int32_t>(position);
     return true;
 }

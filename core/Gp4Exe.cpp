@@ -85,7 +85,8 @@ std::string MagicFileNameForTrack(int track) {
     return "magic4_" + PadString(std::to_string(track), 2, "0", false) + ".md3";
 }
 
-std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNumber& ask) {
+std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNumber& ask,
+                                   bool replaceExisting) {
     const std::optional<std::int32_t> number = ParseTrackNumber(ask());
     if (!number || *number < 1 || *number > kTrackCount)
         return {};
@@ -102,6 +103,6 @@ std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNum
     file.Close();
 
     const std::string name = MagicFileNameForTrack(track);
-    WriteMagicText(record.data(), record.size(), name);
+    WriteMagicText(record.data(), record.size(), name, {replaceExisting, {exePath}, std::nullopt});
     return name;
 }

@@ -53,7 +53,9 @@ std::string AskTrackNumberThroughUi();
 // (a bad one is refused with a message, nothing written), reads the record
 // out of exePath and writes it as MagicFileNameForTrack(n) in the current
 // folder. Gives back the name written, or empty when nothing was written.
-std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNumber& ask);
+// An existing file is replaced only when replaceExisting; never exePath.
+std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNumber& ask,
+                                   bool replaceExisting = true);
 
 // "magic4_07.md3" for 7.
 std::string MagicFileNameForTrack(int track);

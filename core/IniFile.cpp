@@ -2,6 +2,7 @@
 
 #include "FileIO.h"
 #include "Format.h"
+#include "FileReplace.h"
 #include "IoError.h"
 #include "Messages.h"
 #include "PathRules.h"
@@ -186,7 +187,7 @@ Error UnableToWrite(const std::string& path) {
 
 void IniFile::Save() {
     try {
-        fileio::ReplaceFileAtomically(path_, ToText());
+        fileio::WriteOutput(path_, ToText(), {});
     } catch (const Error&) {
         throw UnableToWrite(path_);
     }

@@ -19,6 +19,10 @@ std::string IoErrorMessage(int code) {
         return msg::kIoDiskFull;
     case IoError::kInvalidNumeric:
         return msg::kIoInvalidNumeric;
+    case IoError::kFileExists:
+        return msg::kIoFileExists;
+    case IoError::kTooManyLinks:
+        return msg::kIoTooManyLinks;
     default:
         return Format(msg::kIoOther, code);
     }
@@ -28,6 +32,9 @@ IoError::IoError(int code) : Error(IoErrorMessage(code)), code_(code) {}
 
 IoError::IoError(int code, const std::string& path)
     : Error(IoErrorMessage(code)), code_(code), path_(path) {}
+
+IoError::IoError(int code, const std::string& path, const std::string& message)
+    : Error(message), code_(code), path_(path) {}
 
 std::string WithFinalDot(const std::string& text) {
     if (!text.empty() && text.back() == '.')

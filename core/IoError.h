@@ -18,6 +18,8 @@ class IoError : public Error {
   public:
     explicit IoError(int code);
     IoError(int code, const std::string& path);
+    // A refusal with a message of its own about the file at path.
+    IoError(int code, const std::string& path, const std::string& message);
     int Code() const { return code_; }
     const std::string& Path() const { return path_; }
     const char* ClassName() const override { return "IoError"; }
@@ -29,6 +31,10 @@ class IoError : public Error {
     static constexpr int kReadBeyondEnd = 100;
     static constexpr int kDiskFull = 101;
     static constexpr int kInvalidNumeric = 106;
+    static constexpr int kFileExists = 80;
+    static constexpr int kTooManyLinks = 1921;
+    // Refusals of the file layer that have no system code.
+    static constexpr int kOutputIsInput = 1000;
 
   private:
     int code_;

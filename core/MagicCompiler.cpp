@@ -1,5 +1,6 @@
 #include "MagicCompiler.h"
 
+#include "FileReplace.h"
 #include "IntegerRule.h"
 #include "MagicLayout.h"
 #include "Messages.h"
@@ -101,10 +102,11 @@ std::optional<fileio::Bytes> CompileMagicTextFile(const std::string& textPath) {
     return record;
 }
 
-bool CompileMagicText(const std::string& textPath, const std::string& recordPath) {
+bool CompileMagicText(const std::string& textPath, const std::string& recordPath,
+                      bool replaceExisting) {
     auto record = CompileMagicTextFile(textPath);
     if (!record)
         return false;
-    fileio::ReplaceFileAtomically(recordPath, *record);
+    fileio::WriteOutput(recordPath, *record, {replaceExisting, {textPath}, std::nullopt});
     return true;
 }

@@ -24,6 +24,8 @@ std::optional<fileio::Bytes> CompileMagicRecord(std::span<const std::uint8_t> te
 // one; file failures raise an IoError.
 std::optional<fileio::Bytes> CompileMagicTextFile(const std::string& textPath);
 
-// Compiles textPath and writes the tag and the record to recordPath (created
-// or replaced). False when the text is not a magic file; nothing is written.
-bool CompileMagicText(const std::string& textPath, const std::string& recordPath);
+// Compiles textPath and writes the tag and the record to recordPath (created,
+// or replaced when replaceExisting; never textPath itself). False when the
+// text is not a magic file; nothing is written.
+bool CompileMagicText(const std::string& textPath, const std::string& recordPath,
+                      bool replaceExisting = true);

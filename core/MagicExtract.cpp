@@ -32,7 +32,8 @@ std::span<const std::uint8_t> FindStoredRecord(std::span<const std::uint8_t> tra
     }
 }
 
-bool ExtractMagicData(const std::string& trackPath, const AskOutputFile& askOutput) {
+bool ExtractMagicData(const std::string& trackPath, const AskOutputFile& askOutput,
+                      bool replaceExisting) {
     if (!fileio::FileExists(trackPath))
         return false;
     const fileio::Bytes track = fileio::ReadWholeFile(trackPath);
@@ -44,6 +45,7 @@ bool ExtractMagicData(const std::string& trackPath, const AskOutputFile& askOutp
     std::optional<std::string> output = askOutput();
     if (!output)
         return false;
-    WriteMagicText(record.data(), record.size(), *output);
+    WriteMagicText(record.data(), record.size(), *output,
+                   {replaceExisting, {trackPath}, std::nullopt});
     return true;
 }

@@ -18,4 +18,7 @@ using AskOutputFile = std::function<std::optional<std::string>()>;
 // file to the path askOutput gives (nothing written when it gives none).
 // Nothing happens when the track file does not exist; a track file without a
 // record shows "does NOT contain custom magic data". True when written.
-bool ExtractMagicData(const std::string& trackPath, const AskOutputFile& askOutput);
+// An existing output is replaced only when replaceExisting, and never when it
+// is the track file itself.
+bool ExtractMagicData(const std::string& trackPath, const AskOutputFile& askOutput,
+                      bool replaceExisting = true);

@@ -38,7 +38,8 @@ std::string FormatMagicText(std::span<const std::uint8_t> record,
     return out;
 }
 
-void WriteMagicText(const std::uint8_t* record, std::size_t length, const std::string& path) {
-    fileio::ReplaceFileAtomically(
-        path, FormatMagicText(std::span(record, length), kestrum::DescriptionTable));
+void WriteMagicText(const std::uint8_t* record, std::size_t length, const std::string& path,
+                    const fileio::OutputOptions& options) {
+    fileio::WriteOutput(path, FormatMagicText(std::span(record, length), kestrum::DescriptionTable),
+                        options);
 }

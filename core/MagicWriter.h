@@ -3,6 +3,7 @@
 // travel between users.
 #pragma once
 
+#include "FileReplace.h"
 #include "KestrumVar.h"
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 std::string FormatMagicText(std::span<const std::uint8_t> record,
                             const DescriptionArray& descriptions);
 
-// Writes FormatMagicText(record, DescriptionTable) to path, creating or
-// replacing it in one step.
-void WriteMagicText(const std::uint8_t* record, std::size_t length, const std::string& path);
+// Writes FormatMagicText(record, DescriptionTable) to path as an output of
+// the file layer (fileio::WriteOutput): created, or replaced in one step as
+// options allow.
+void WriteMagicText(const std::uint8_t* record, std::size_t length, const std::string& path,
+                    const fileio::OutputOptions& options = {});

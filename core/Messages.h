@@ -17,14 +17,21 @@ inline constexpr const char* kCaptionInformation = "Information";
 inline constexpr const char* kCaptionApplicationError = "Application Error";
 
 // I/O error messages by system error code.
-inline constexpr const char* kIoFileNotFound = "File not found";           // 2
-inline constexpr const char* kIoInvalidFilename = "Invalid filename";      // 3
-inline constexpr const char* kIoTooManyOpenFiles = "Too many open files";  // 4
-inline constexpr const char* kIoAccessDenied = "File access denied";       // 5
-inline constexpr const char* kIoReadBeyondEnd = "Read beyond end of file"; // 100
-inline constexpr const char* kIoDiskFull = "Disk full";                    // 101
-inline constexpr const char* kIoInvalidNumeric = "Invalid numeric input";  // 106
-inline constexpr const char* kIoOther = "I/O error %d";                    // any other code
+inline constexpr const char* kIoFileNotFound = "File not found";                    // 2
+inline constexpr const char* kIoInvalidFilename = "Invalid filename";               // 3
+inline constexpr const char* kIoTooManyOpenFiles = "Too many open files";           // 4
+inline constexpr const char* kIoAccessDenied = "File access denied";                // 5
+inline constexpr const char* kIoReadBeyondEnd = "Read beyond end of file";          // 100
+inline constexpr const char* kIoDiskFull = "Disk full";                             // 101
+inline constexpr const char* kIoInvalidNumeric = "Invalid numeric input";           // 106
+inline constexpr const char* kIoFileExists = "File exists";                         // 80
+inline constexpr const char* kIoTooManyLinks = "Too many levels of symbolic links"; // 1921
+inline constexpr const char* kIoOther = "I/O error %d"; // any other code
+// %s: the folder. Followed by ": " and the system's message.
+inline constexpr const char* kCannotCreateIn = "cannot create a file in %s";
+// %s: the input the output would overwrite.
+inline constexpr const char* kOutputIsInput =
+    "is the same file as %s, which this command reads: nothing was written";
 // Batch mode: class name, module, address, message, optional ".".
 inline constexpr const char* kBatchException = "Exception %s in module %s at %p.\r\n%s%s\r\n";
 
@@ -44,6 +51,11 @@ inline constexpr const char* kTrackTooLarge =
 // %s: the backup's path, then the reason.
 inline constexpr const char* kBackupFailed =
     "The backup copy %s could not be made: %s. The track file was not changed.";
+
+// %s: the backup's path.
+inline constexpr const char* kBackupIsTrack =
+    "The backup copy %s would be the track file itself. Rename the track file or insert without "
+    "a backup. The track file was not changed.";
 
 // Extraction.
 inline constexpr const char* kNoCustomMagic = "This track file does NOT contain custom magic data!";

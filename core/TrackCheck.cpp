@@ -2,6 +2,7 @@
 
 #include "FileIO.h"
 #include "Format.h"
+#include "FileReplace.h"
 #include "IoError.h"
 #include "Messages.h"
 
@@ -34,11 +35,12 @@ void RepairTrack(std::span<std::uint8_t> file) {
 }
 
 TrackCheckResult RepairTrackFile(const std::string& path) {
-    fileio::Bytes file = fileio::ReadWholeFile(path);
+    fileio::LockedTrack locked(path);
+    fileio::Bytes file = locked.ReadAll();
     const TrackCheckResult before = CheckTrack(file);
     if (before.AllRight())
         return before;
     RepairTrack(file);
-    fileio::ReplaceFileAtomically(path, file);
+    locked.Replace(file);
     return before;
 }

@@ -1,5 +1,6 @@
 #include "TrackFile.h"
 
+#include "FileReplace.h"
 #include "Format.h"
 #include "IoError.h"
 #include "KestrumVar.h"
@@ -135,6 +136,34 @@ std::string BackupPathFor(const std::string& trackPath) {
     return paths::ChangeFileExt(trackPath, ".bak");
 }
 
+namespace {
+
+// The track's bytes as read under the lock, as NAME.bak beside it: replacing
+// an older backup, never the track itself or the magic text file, with the
+// track's permission bits (the owner's write bit added, so that the next
+// backup may replace it).
+bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
+                std::span<const std::uint8_t> track) {
+    const std::string backup = BackupPathFor(trackPath);
+    const auto id = fileio::IdOf(backup);
+    if (backup == trackPath || (id && id == fileio::IdOf(trackPath))) {
+        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupIsTrack, backup.c_str()));
+        return false;
+    }
+    try {
+        fileio::OutputOptions options;
+        options.inputs = {trackPath, magicTextPath};
+        options.mode = fileio::PermissionBits(trackPath) | 0200u;
+        fileio::WriteOutput(backup, track, options);
+    } catch (const Error& e) {
+        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupFailed, backup.c_str(), e.what()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool InsertMagicData(const std::string& magicTextPath, const std::string& trackPath) {
     if (!fileio::FileExists(magicTextPath) || !fileio::FileExists(trackPath)) {
         Ui().ShowMessage(MessageType::Error, msg::kFileNotFound);
@@ -146,25 +175,20 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
     if (!record)
         return false;
 
-    const fileio::Bytes track = fileio::ReadWholeFile(trackPath);
+    // Held from the read to the rename: another writer waits, then works on
+    // the new file.
+    fileio::LockedTrack locked(trackPath);
+    const fileio::Bytes track = locked.ReadAll();
     InsertionOutcome outcome = PlanInsertion(track, *record);
     if (!outcome.plan) {
         Ui().ShowMessage(MessageType::Error, outcome.refusal);
         return false;
     }
 
-    if (Ui().BackupWanted()) {
-        const std::string backup = BackupPathFor(trackPath);
-        try {
-            fileio::ReplaceFileAtomically(backup, track);
-        } catch (const Error& e) {
-            Ui().ShowMessage(MessageType::Error,
-                             Format(msg::kBackupFailed, backup.c_str(), e.what()));
-            return false;
-        }
-    }
+    if (Ui().BackupWanted() && !MakeBackup(trackPath, magicTextPath, track))
+        return false;
 
-    fileio::ReplaceFileAtomically(trackPath, outcome.plan->file);
+    locked.Replace(outcome.plan->file);
     Ui().SetStatusText(msg::kDone);
     return true;
 }
