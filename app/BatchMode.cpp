@@ -45,6 +45,7 @@ BatchResult ProcessCommandLine(const std::vector<std::string>& args) {
         return {true, kBatchNotInserted};
     }
 
+    ui.SetFile(track);
     try {
         return {true, InsertMagicData(magic, track) ? kBatchInserted : kBatchNotInserted};
     } catch (const Error& e) {

@@ -32,7 +32,10 @@ void BatchUi::ShowMessage(MessageType type, const std::string& text) {
 void BatchUi::ShowError(const std::exception& error) {
     const auto* own = dynamic_cast<const Error*>(&error);
     const std::string module = paths::ExtractFileName(fileio::ProgramFilePath());
-    const std::string message = error.what();
+    // The message names the file it is about.
+    const auto* io = dynamic_cast<const IoError*>(&error);
+    const std::string file = io && !io->Path().empty() ? io->Path() : file_;
+    const std::string message = file.empty() ? error.what() : file + ": " + error.what();
     const char* dot = !message.empty() && message.back() == '.' ? "" : ".";
     const std::string text = Format(msg::kBatchException, own ? own->ClassName() : "exception",
                                     module.empty() ? "torvex4" : module.c_str(),

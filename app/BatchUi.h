@@ -4,10 +4,17 @@
 
 #include "UserInterface.h"
 
+#include <string>
+
 class BatchUi final : public UserInterface {
   public:
+    // The file an error without a file of its own is about (the track file).
+    void SetFile(const std::string& file) { file_ = file; }
     void ShowMessage(MessageType type, const std::string& text) override;
     // The runtime's exception report: class, module, address, message.
     void ShowError(const std::exception& error) override;
     void ShowUsage();
+
+  private:
+    std::string file_;
 };

@@ -31,7 +31,7 @@ inline constexpr const char* kIoOther = "I/O error %d"; // any other code
 inline constexpr const char* kCannotCreateIn = "cannot create a file in %s";
 // %s: the input the output would overwrite.
 inline constexpr const char* kOutputIsInput =
-    "is the same file as %s, which this command reads: nothing was written";
+    "the output would overwrite %s, an input of this command: nothing was written";
 // Batch mode: class name, module, address, message, optional ".".
 inline constexpr const char* kBatchException = "Exception %s in module %s at %p.\r\n%s%s\r\n";
 
@@ -148,6 +148,13 @@ inline constexpr const char* kCliSizeWordWrong = "word at 8 wrong (holds %lu, sh
 // %llu: the file's size, then the smallest size of a track file.
 inline constexpr const char* kCliTrackTooShort =
     "too short to be a track file (%llu bytes, a header and a checksum take %llu)";
+inline constexpr const char* kCliOptForce =
+    "Replace an output file that exists already (never one of the command's inputs)";
+// Follows "File exists".
+inline constexpr const char* kCliGiveForce = ": give --force to replace it";
+// %s: the two track files.
+inline constexpr const char* kCliSameOutput =
+    "both %s and %s would be written here: nothing was written";
 // Names standard output where a file name would stand.
 inline constexpr const char* kCliStandardOutput = "standard output";
 

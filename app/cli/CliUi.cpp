@@ -26,5 +26,8 @@ void CliUi::ShowMessage(MessageType, const std::string& text) {
 
 void CliUi::ShowError(const std::exception& error) {
     const auto* io = dynamic_cast<const IoError*>(&error);
-    Report(io && !io->Path().empty() ? io->Path() : file_, error.what());
+    std::string text = error.what();
+    if (io && io->Code() == IoError::kFileExists)
+        text += msg::kCliGiveForce;
+    Report(io && !io->Path().empty() ? io->Path() : file_, text);
 }

@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "FileIO.h"
+#include "FileReplace.h"
 #include "GP4Info.h"
 #include "IoError.h"
 #include "JsonDocuments.h"
@@ -9,6 +10,7 @@
 #include "Messages.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -30,6 +32,11 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
     ui.SetFile(args.track);
     if (!fileio::FileExists(args.track))
         throw IoError(IoError::kFileNotFound, args.track);
+    // A change holds the track file's lock from this read to the write, so
+    // that a change made by another process at the same time is not lost.
+    std::optional<fileio::LockedTrack> locked;
+    if (!settings.empty() || !args.remove.empty())
+        locked.emplace(args.track);
     NameValueList& list = kestrum::GP4InfoList;
     list.Clear();
     const bool hasBlock = ReadGP4Info(args.track); // none reads as an empty list

@@ -31,12 +31,15 @@ struct InsertArgs {
 int RunInsert(const InsertArgs& args, CliUi& ui);
 
 // TRACK (to standard output), TRACK OUT (a file or a folder), or
-// TRACK... FOLDER. json: TRACK alone, its record as a JSON document.
-int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json = false);
+// TRACK... FOLDER. json: TRACK alone, its record as a JSON document. An
+// existing output is replaced only with force.
+int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json = false,
+               bool force = false);
 
 struct CompileArgs {
     std::string magic;
     std::string record;
+    bool force = false;
 };
 int RunCompile(const CompileArgs& args, CliUi& ui);
 
@@ -46,6 +49,7 @@ struct CreateArgs {
     std::string exe;
     std::string which; // a track number or "all"
     std::string dir;   // empty: the current folder
+    bool force = false;
 };
 int RunCreate(const CreateArgs& args, CliUi& ui);
 

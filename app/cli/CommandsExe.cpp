@@ -100,7 +100,8 @@ int RunCreate(const CreateArgs& args, CliUi& ui) {
     for (int track = first; track <= last; ++track) {
         const std::string answer = std::to_string(track);
         const int done = RunGuarded(ui, [&] {
-            const std::string written = CreateMagicFileFromExe(exe, [&] { return answer; });
+            const std::string written = CreateMagicFileFromExe(
+                exe, [&] { return answer; }, args.force);
             if (written.empty())
                 return kExitFileProblem; // the core has said why
             std::printf("%s\n", JoinPath(args.dir, written).c_str());

@@ -14,6 +14,7 @@
 #include "TrackFile.h"
 
 #include <cstdio>
+#include <map>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -61,10 +62,11 @@ int ExtractToStandardOutput(const std::string& track, CliUi& ui, bool json) {
     return kExitOk;
 }
 
-int ExtractToFile(const std::string& track, const std::string& out, CliUi& ui) {
+int ExtractToFile(const std::string& track, const std::string& out, bool force, CliUi& ui) {
     ui.SetFile(track);
     RequireFile(track); // the core does nothing at all for a missing track file
-    return ExtractMagicData(track, [&] { return std::optional<std::string>(out); })
+    return ExtractMagicData(
+               track, [&] { return std::optional<std::string>(out); }, force)
                ? kExitOk
                : kExitFileProblem;
 }
@@ -77,7 +79,7 @@ std::string OutputInFolder(const std::string& folder, const std::string& track) 
 
 } // namespace
 
-int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json) {
+int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json, bool force) {
     if (json && args.size() != 1)
         throw UsageError(msg::kCliExtractJsonOneTrack);
     if (args.size() == 1)
@@ -85,15 +87,27 @@ int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json) {
     const std::string& last = args.back();
     const bool intoFolder = fileio::DirectoryExists(last);
     if (args.size() == 2 && !intoFolder)
-        return ExtractToFile(args[0], last, ui);
+        return ExtractToFile(args[0], last, force, ui);
     if (!intoFolder)
         throw UsageError(Format(msg::kCliExtractNeedsFolder, last.c_str()));
+
+    // Two track files of the same name would write one output twice: refused
+    // before anything is written.
+    std::map<std::string, std::string> firstFor;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        const std::string out = OutputInFolder(last, args[i]);
+        const auto [it, fresh] = firstFor.emplace(out, args[i]);
+        if (!fresh) {
+            ui.Report(out, Format(msg::kCliSameOutput, it->second.c_str(), args[i].c_str()));
+            return kExitFileProblem;
+        }
+    }
 
     int status = kExitOk;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         const int done = RunGuarded(ui, [&] {
             const std::string out = OutputInFolder(last, args[i]);
-            const int extracted = ExtractToFile(args[i], out, ui);
+            const int extracted = ExtractToFile(args[i], out, force, ui);
             if (extracted == kExitOk)
                 std::printf("%s\n", out.c_str());
             return extracted;
@@ -107,5 +121,5 @@ int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json) {
 
 int RunCompile(const CompileArgs& args, CliUi& ui) {
     ui.SetFile(args.magic);
-    return CompileMagicText(args.magic, args.record) ? kExitOk : kExitFileProblem;
+    return CompileMagicText(args.magic, args.record, args.force) ? kExitOk : kExitFileProblem;
 }

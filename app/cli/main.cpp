@@ -53,12 +53,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> extract;
     bool json = false; // --json of whichever subcommand runs
     CLI::App* cmdExtract = app.add_subcommand("extract", msg::kCliExtract);
+    bool extractForce = false;
     cmdExtract->add_option("TRACK", extract, msg::kCliExtractArgs)->type_name("")->required();
     cmdExtract->add_flag("--json", json, msg::kCliOptJson);
+    cmdExtract->add_flag("--force", extractForce, msg::kCliOptForce);
     cmdExtract->callback([&] {
         run = [&](CliUi& ui) {
             loadDescriptions();
-            return RunExtract(extract, ui, json);
+            return RunExtract(extract, ui, json, extractForce);
         };
     });
 
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     CLI::App* cmdCompile = app.add_subcommand("compile", msg::kCliCompile);
     cmdCompile->add_option("MAGIC", compile.magic, msg::kCliArgMagic)->type_name("")->required();
     cmdCompile->add_option("RECORD", compile.record, msg::kCliArgRecord)->type_name("")->required();
+    cmdCompile->add_flag("--force", compile.force, msg::kCliOptForce);
     cmdCompile->callback([&] { run = [&](CliUi& ui) { return RunCompile(compile, ui); }; });
 
     std::string tableExe;
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
     cmdCreate->add_option("GP4.EXE", create.exe, msg::kCliArgExe)->type_name("")->required();
     cmdCreate->add_option("N", create.which, msg::kCliArgTrackNumber)->type_name("")->required();
     cmdCreate->add_option("--dir", create.dir, msg::kCliOptDir)->type_name(msg::kCliTypeFolder);
+    cmdCreate->add_flag("--force", create.force, msg::kCliOptForce);
     cmdCreate->callback([&] {
         run = [&](CliUi& ui) {
             loadDescriptions();
