@@ -2,6 +2,7 @@
 // to the wide-character calls, so names outside the ANSI code page work too.
 #include "FileIO.h"
 
+#include "FileIO_win32.h"
 #include "IoError.h"
 
 #ifndef NOMINMAX
@@ -17,7 +18,7 @@
 #include <random>
 
 namespace fileio {
-namespace {
+namespace win32 {
 
 int CodeForWin32Error(DWORD e) {
     switch (e) {
@@ -35,12 +36,15 @@ int CodeForWin32Error(DWORD e) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
         return IoError::kDiskFull;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return IoError::kFileExists;
     default:
         return static_cast<int>(e);
     }
 }
 
-[[noreturn]] void Fail(const std::string& path, DWORD e = ::GetLastError()) {
+void Fail(const std::string& path, DWORD e) {
     throw IoError(CodeForWin32Error(e), path);
 }
 
@@ -117,9 +121,6 @@ HANDLE H(std::intptr_t h) {
     return reinterpret_cast<HANDLE>(h);
 }
 
-// The most one ReadFile or WriteFile call is asked to move.
-constexpr std::size_t kMaxChunk = 1u << 30;
-
 OVERLAPPED At(std::uint64_t pos) {
     OVERLAPPED o{};
     o.Offset = static_cast<DWORD>(pos & 0xFFFFFFFFu);
@@ -184,15 +185,23 @@ std::wstring TempNameFor(const std::wstring& target) {
     wchar_t suffix[32];
     std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%016llx.tmp",
                   static_cast<unsigned long long>(rng()));
-    return target + suffix;
+    // The name part is cut so that the temporary's name fits in 255 units.
+    std::size_t start = target.size();
+    while (start > 0 && !IsSlash(target[start - 1]) && target[start - 1] != L':')
+        --start;
+    const std::size_t room = 255 - std::wcslen(suffix);
+    std::size_t keep = target.size() - start;
+    if (keep > room) {
+        keep = room;
+        if (keep > 0 && target[start + keep - 1] >= 0xD800 && target[start + keep - 1] < 0xDC00)
+            --keep; // never half a surrogate pair
+    }
+    return target.substr(0, start + keep) + suffix;
 }
 
-// The attributes a replacement keeps from the file it replaces. Read-only is
-// dropped, as the POSIX layer adds the owner's write bit.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+} // namespace win32
 
-} // namespace
+using namespace win32;
 
 BinaryFile::BinaryFile(const std::string& path, Access access) : path_(path) {
     const std::wstring wide = Widen(path);
