@@ -164,8 +164,12 @@ TempFile::TempFile(const std::string& target) : target_(target) {
     const std::string folder = FolderOf(target);
     targetName_ = NameOf(target);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        Fail(target);
+    if (dir < 0) {
+        const int e = errno;
+        if (e == EACCES)
+            CannotCreateIn(target, folder, e);
+        Fail(target, e);
+    }
     folder_ = dir;
     InstallSignalCleanup();
     int fd = -1;

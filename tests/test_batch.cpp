@@ -99,5 +99,8 @@ TEST_F(BatchProcess, ExitStatusesSayWhyNothingWasInserted) {
     }
     ProgramRun io = RunProgram({dir / "broken.dat", magic}, dir);
     EXPECT_NE(io.err.find("Exception IoError in module torvex4 at "), std::string::npos) << io.err;
+    // The error names the file it is about.
+    EXPECT_NE(io.err.find(dir / "broken.dat" + ": Read beyond end of file."), std::string::npos)
+        << io.err;
 }
 #endif
