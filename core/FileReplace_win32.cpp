@@ -5,6 +5,7 @@
 #include "FileReplace.h"
 
 #include "FileIO_win32.h"
+#include "Format.h"
 #include "IoError.h"
 #include "Messages.h"
 
@@ -59,10 +60,10 @@ std::string FolderOf(const std::string& path) {
 }
 
 [[noreturn]] void CannotCreateIn(const std::string& target, DWORD e) {
-    char text[4096];
-    std::snprintf(text, sizeof text, msg::kCannotCreateIn, FolderOf(target).c_str());
     const int code = CodeForWin32Error(e);
-    throw IoError(code, target, std::string(text) + ": " + IoErrorMessage(code));
+    throw IoError(code, target,
+                  Format(msg::kCannotCreateIn, FolderOf(target).c_str()) + ": " +
+                      IoErrorMessage(code));
 }
 
 // A device name (NUL, CON, COM1, \\.\...): written in place, never replaced.
@@ -184,9 +185,8 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> data,
         for (bool follow : {true, false}) {
             const std::optional<FileId> in = IdOf(input, follow);
             if (id && in && *id == *in) {
-                char text[4096];
-                std::snprintf(text, sizeof text, msg::kOutputIsInput, input.c_str());
-                throw IoError(IoError::kOutputIsInput, path, text);
+                throw IoError(IoError::kOutputIsInput, path,
+                              Format(msg::kOutputIsInput, input.c_str()));
             }
         }
     if (IsDevice(path)) {
