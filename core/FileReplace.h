@@ -57,6 +57,7 @@
 #include "FileIO.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -99,8 +100,10 @@ class TempFile {
 
   private:
     friend class LockedTrack;
-    friend void WriteOutput(const std::string&, std::span<const std::uint8_t>,
-                            const OutputOptions&);
+    friend void
+    WriteOutput(const std::string&,
+                const std::function<void(const std::function<void(const void*, std::size_t)>&)>&,
+                const OutputOptions&);
     friend void ReplaceFileAtomically(const std::string&, std::span<const std::uint8_t>);
     void Discard() noexcept;
 
@@ -131,6 +134,11 @@ struct OutputOptions {
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> data,
                  const OutputOptions& options);
 void WriteOutput(const std::string& path, const std::string& text, const OutputOptions& options);
+// The same for contents streamed in: produce is called once and hands every
+// piece, in order, to the writer it is given.
+using OutputWriter = std::function<void(const void* data, std::size_t n)>;
+void WriteOutput(const std::string& path, const std::function<void(const OutputWriter&)>& produce,
+                 const OutputOptions& options);
 
 // The permission bits of the file at path (symbolic link followed); 0644 on
 // Windows.
@@ -148,6 +156,10 @@ class LockedTrack {
     Bytes ReadAll() const;
     // Replaces the track file with data, atomically, keeping the lock.
     void Replace(std::span<const std::uint8_t> data);
+    // The same in two steps, for contents streamed in: the temporary beside
+    // the track, then its commit over the track.
+    std::unique_ptr<TempFile> BeginRewrite();
+    void CommitRewrite(TempFile& temp);
 
     // The path given, and the file it names (a link's target).
     const std::string& Path() const { return path_; }

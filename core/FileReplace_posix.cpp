@@ -314,7 +314,8 @@ void RefuseInputs(const std::string& path, const std::vector<std::optional<FileI
         }
 }
 
-void WriteInPlace(const std::string& path, std::span<const std::uint8_t> data, bool truncate) {
+void WriteInPlace(const std::string& path, const std::function<void(const OutputWriter&)>& produce,
+                  bool truncate) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
@@ -328,7 +329,9 @@ void WriteInPlace(const std::string& path, std::span<const std::uint8_t> data, b
         Fail(path, EEXIST);
     }
     try {
-        WriteAll(fd, data.data(), data.size(), path);
+        produce([&](const void* data, std::size_t n) {
+            WriteAll(fd, static_cast<const std::uint8_t*>(data), n, path);
+        });
     } catch (...) {
         ::close(fd);
         throw;
@@ -339,7 +342,7 @@ void WriteInPlace(const std::string& path, std::span<const std::uint8_t> data, b
 
 } // namespace
 
-void WriteOutput(const std::string& path, std::span<const std::uint8_t> data,
+void WriteOutput(const std::string& path, const std::function<void(const OutputWriter&)>& produce,
                  const OutputOptions& options) {
     if (path.empty())
         Fail(path, ENOENT);
@@ -368,7 +371,7 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> data,
     if (exists)
         RefuseInputs(path, {IdOfStat(named), leadsTo}, options.inputs);
     if (inPlace) {
-        WriteInPlace(path, data, truncate);
+        WriteInPlace(path, produce, truncate);
         return;
     }
     if (exists && !options.replace)
@@ -387,7 +390,7 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> data,
     }
     TempFile temp(path);
     temp.owner_ = owner;
-    temp.Write(data.data(), data.size());
+    produce([&](const void* data, std::size_t n) { temp.Write(data, n); });
     temp.Commit(mode, options.replace ? TempFile::Rule::Replace : TempFile::Rule::NoReplace);
 }
 
@@ -515,16 +518,20 @@ Bytes LockedTrack::ReadAll() const {
     return data;
 }
 
-void LockedTrack::Replace(std::span<const std::uint8_t> data) {
+std::unique_ptr<TempFile> LockedTrack::BeginRewrite() {
     struct stat st;
     if (::fstat(state_->fd, &st) != 0)
         Fail(path_);
-    TempFile temp(state_->target);
-    temp.owner_ = std::pair<std::uint64_t, std::uint64_t>(st.st_uid, st.st_gid);
-    temp.keepHandle_ = true;
-    temp.Write(data.data(), data.size());
+    auto temp = std::make_unique<TempFile>(state_->target);
+    temp->owner_ = std::pair<std::uint64_t, std::uint64_t>(st.st_uid, st.st_gid);
     // The "archive only" rule: the track file stays writable by its owner.
-    temp.Commit(static_cast<unsigned>((st.st_mode & 07777) | S_IWUSR));
+    temp->attributes_ = static_cast<unsigned>((st.st_mode & 07777) | S_IWUSR);
+    temp->keepHandle_ = true;
+    return temp;
+}
+
+void LockedTrack::CommitRewrite(TempFile& temp) {
+    temp.Commit(temp.attributes_);
     // The new file is locked already; the old one's lock goes with its handle.
     ::close(state_->fd);
     state_->fd = static_cast<int>(temp.keptHandle_);

@@ -175,7 +175,7 @@ unsigned PermissionBits(const std::string&) {
     return 0644;
 }
 
-void WriteOutput(const std::string& path, std::span<const std::uint8_t> data,
+void WriteOutput(const std::string& path, const std::function<void(const OutputWriter&)>& produce,
                  const OutputOptions& options) {
     const std::wstring wide = Widen(path);
     if (wide.empty())
@@ -195,17 +195,20 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> data,
         if (h == INVALID_HANDLE_VALUE)
             Fail(path);
         try {
-            DWORD written = 0;
-            std::size_t done = 0;
-            while (done < data.size()) {
-                const DWORD chunk = static_cast<DWORD>(
-                    data.size() - done < kMaxChunk ? data.size() - done : kMaxChunk);
-                if (!::WriteFile(h, data.data() + done, chunk, &written, nullptr))
-                    Fail(path);
-                if (written == 0)
-                    throw IoError(IoError::kDiskFull, path);
-                done += written;
-            }
+            produce([&](const void* piece, std::size_t n) {
+                const auto* data = static_cast<const std::uint8_t*>(piece);
+                DWORD written = 0;
+                std::size_t done = 0;
+                while (done < n) {
+                    const DWORD chunk =
+                        static_cast<DWORD>(n - done < kMaxChunk ? n - done : kMaxChunk);
+                    if (!::WriteFile(h, data + done, chunk, &written, nullptr))
+                        Fail(path);
+                    if (written == 0)
+                        throw IoError(IoError::kDiskFull, path);
+                    done += written;
+                }
+            });
         } catch (...) {
             ::CloseHandle(h);
             throw;
@@ -226,7 +229,7 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> data,
     TempFile temp(path);
     if (exists && !link)
         temp.attributes_ = attributes & kKeptAttributes;
-    temp.Write(data.data(), data.size());
+    produce([&](const void* data, std::size_t n) { temp.Write(data, n); });
     temp.Commit(0, options.replace ? TempFile::Rule::Replace : TempFile::Rule::NoReplace);
 }
 
@@ -334,16 +337,20 @@ Bytes LockedTrack::ReadAll() const {
     return data;
 }
 
-void LockedTrack::Replace(std::span<const std::uint8_t> data) {
+std::unique_ptr<TempFile> LockedTrack::BeginRewrite() {
+    const DWORD old = AttributesOf(Widen(state_->target));
+    auto temp = std::make_unique<TempFile>(state_->target);
+    temp->keepHandle_ = true;
+    // "Archive only": the kept attributes without read-only.
+    temp->attributes_ = old != INVALID_FILE_ATTRIBUTES && (old & kKeptAttributes) != 0
+                            ? old & kKeptAttributes
+                            : FILE_ATTRIBUTE_NORMAL;
+    return temp;
+}
+
+void LockedTrack::CommitRewrite(TempFile& temp) {
     const std::wstring target = Widen(state_->target);
     const DWORD old = AttributesOf(target);
-    TempFile temp(state_->target);
-    temp.keepHandle_ = true;
-    // "Archive only": the kept attributes without read-only.
-    temp.attributes_ = old != INVALID_FILE_ATTRIBUTES && (old & kKeptAttributes) != 0
-                           ? old & kKeptAttributes
-                           : FILE_ATTRIBUTE_NORMAL;
-    temp.Write(data.data(), data.size());
     // A read-only target refuses to be replaced: the flag goes first and
     // comes back when the replacement fails.
     const bool readOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0;

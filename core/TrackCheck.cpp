@@ -1,10 +1,11 @@
 #include "TrackCheck.h"
 
 #include "FileIO.h"
-#include "Format.h"
 #include "FileReplace.h"
+#include "Format.h"
 #include "IoError.h"
 #include "Messages.h"
+#include "TrackRewrite.h"
 
 #include <limits>
 
@@ -22,25 +23,55 @@ TrackCheckResult CheckTrack(std::span<const std::uint8_t> file) {
     return r;
 }
 
-void RepairTrack(std::span<std::uint8_t> file) {
-    if (file.size() < kMinTrackFileSize) {
-        throw Error(Format(msg::kTrackTooShort, static_cast<unsigned long long>(file.size()),
+namespace {
+
+// The word at 8 for a file of size bytes, or the Error why it cannot be
+// repaired.
+std::uint32_t RepairedSizeWord(std::uint64_t size) {
+    if (size < kMinTrackFileSize) {
+        throw Error(Format(msg::kTrackTooShort, static_cast<unsigned long long>(size),
                            static_cast<unsigned long long>(kMinTrackFileSize)));
     }
-    const std::uint64_t sizeWord = file.size() - kChecksumSize;
+    const std::uint64_t sizeWord = size - kChecksumSize;
     if (sizeWord > std::numeric_limits<std::uint32_t>::max())
         throw Error(msg::kTrackBeyond4Gb);
+    return static_cast<std::uint32_t>(sizeWord);
+}
+
+} // namespace
+
+void RepairTrack(std::span<std::uint8_t> file) {
+    const std::uint32_t sizeWord = RepairedSizeWord(file.size());
     fileio::StoreU32(file.data() + kChecksumOffsetWord, static_cast<std::uint32_t>(sizeWord));
     StoreChecksum(file);
 }
 
 TrackCheckResult RepairTrackFile(const std::string& path) {
     fileio::LockedTrack locked(path);
-    fileio::Bytes file = locked.ReadAll();
-    const TrackCheckResult before = CheckTrack(file);
+    const TrackCheckResult before = CheckTrackFile(locked);
     if (before.AllRight())
         return before;
-    RepairTrack(file);
-    locked.Replace(file);
+    // The same bytes with the word at 8 and the checksum set, streamed.
+    TrackRewritePlan plan;
+    plan.words = {{kChecksumOffsetWord, RepairedSizeWord(before.size)}};
+    plan.pieces = {{0, before.size - kChecksumSize, {}}};
+    StreamTrackRewrite(locked, plan);
     return before;
+}
+
+TrackCheckResult CheckTrackFile(const fileio::LockedTrack& track) {
+    TrackCheckResult r;
+    r.size = track.Size();
+    if (!r.LongEnough())
+        return r;
+    std::uint8_t end[kChecksumSize];
+    track.ReadAt(r.size - kChecksumSize, end, sizeof end);
+    r.stored.byteSum = fileio::LoadU16(end);
+    r.stored.rotatingSum = fileio::LoadU16(end + 2);
+    r.computed = StreamChecksum(track);
+    std::uint8_t word[4];
+    track.ReadAt(kChecksumOffsetWord, word, sizeof word);
+    r.sizeWord = fileio::LoadU32(word);
+    r.expectedSizeWord = r.size - kChecksumSize;
+    return r;
 }

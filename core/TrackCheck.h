@@ -3,6 +3,7 @@
 // size - 4) and the trailing checksum itself.
 #pragma once
 
+#include "FileReplace.h"
 #include "TrackFile.h"
 
 #include <cstdint>
@@ -40,3 +41,7 @@ void RepairTrack(std::span<std::uint8_t> file);
 // repaired in one atomic step. Gives back the check made before the repair.
 // A file too short to repair raises an Error and is left as it is.
 TrackCheckResult RepairTrackFile(const std::string& path);
+
+// CheckTrack on an open track file, read in pieces (memory does not grow with
+// the file's size).
+TrackCheckResult CheckTrackFile(const fileio::LockedTrack& track);

@@ -8,6 +8,7 @@
 #include "MagicLayout.h"
 #include "Messages.h"
 #include "PathRules.h"
+#include "TrackRewrite.h"
 #include "UserInterface.h"
 
 #include <algorithm>
@@ -70,21 +71,29 @@ bool UpdateChecksum(const std::string& trackPath) {
     }
 }
 
-namespace {
-
-std::uint32_t WordAt(std::span<const std::uint8_t> track, std::uint64_t pos) {
-    if (pos + 4 > track.size())
-        throw IoError(IoError::kReadBeyondEnd);
-    return LoadU32(track.data() + pos);
+void ChecksumStream::Add(std::span<const std::uint8_t> bytes) {
+    // From zero, the first byte gives both sums itself, as ComputeChecksum
+    // starts them.
+    std::uint16_t b = byteSum, rot = rotatingSum;
+    for (std::uint8_t c : bytes) {
+        b = static_cast<std::uint16_t>(b + c);
+        rot = static_cast<std::uint16_t>(Rol16(rot, 3) + c);
+    }
+    byteSum = b;
+    rotatingSum = rot;
 }
 
-} // namespace
-
-InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
-                               std::span<const std::uint8_t> taggedRecord) {
-    const std::uint64_t size = track.size();
-    const std::uint64_t magic = WordAt(track, kMagicOffsetWord);
-    const std::uint64_t next = WordAt(track, kNextOffsetWord);
+InsertionLayoutOutcome PlanInsertionLayout(std::uint64_t size, const ReadTrackBytes& read,
+                                           std::uint64_t taggedRecordSize) {
+    auto wordAt = [&](std::uint64_t pos) {
+        if (pos + 4 > size)
+            throw IoError(IoError::kReadBeyondEnd);
+        std::uint8_t b[4];
+        read(pos, b, 4);
+        return static_cast<std::uint64_t>(LoadU32(b));
+    };
+    const std::uint64_t magic = wordAt(kMagicOffsetWord);
+    const std::uint64_t next = wordAt(kNextOffsetWord);
     const std::uint64_t tailStart = next + kTrackHeaderSize;
     if (tailStart > size)
         throw IoError(IoError::kReadBeyondEnd);
@@ -95,8 +104,9 @@ InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
         const std::uint64_t at = magic + kTrackHeaderSize;
         if (at + kMagicTag.size() > size)
             throw IoError(IoError::kReadBeyondEnd);
-        stored = std::equal(kMagicTag.begin(), kMagicTag.end(),
-                            track.begin() + static_cast<std::ptrdiff_t>(at));
+        std::uint8_t tag[kMagicTag.size()];
+        read(at, tag, sizeof tag);
+        stored = std::equal(kMagicTag.begin(), kMagicTag.end(), tag);
     }
     if (stored && next < magic)
         return {std::nullopt, msg::kNextBeforeMagic};
@@ -105,17 +115,38 @@ InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
     if (size - tailStart < kChecksumSize)
         return {std::nullopt, msg::kNoRoomForChecksum};
 
-    const std::uint64_t offset = stored ? magic : next;
-    const std::uint64_t headEnd = offset + kTrackHeaderSize;
-    const std::uint64_t tailSize = size - tailStart;
-    const std::uint64_t newSize = headEnd + taggedRecord.size() + tailSize;
-    if (newSize > std::numeric_limits<std::uint32_t>::max() ||
-        newSize > std::numeric_limits<std::size_t>::max())
+    InsertionLayout layout;
+    layout.size = size;
+    layout.offset = stored ? magic : next;
+    layout.replaced = stored;
+    layout.headEnd = layout.offset + kTrackHeaderSize;
+    layout.tailStart = tailStart;
+    layout.recordSize = taggedRecordSize;
+    layout.newSize = layout.headEnd + taggedRecordSize + (size - tailStart);
+    if (layout.newSize > std::numeric_limits<std::uint32_t>::max())
+        return {std::nullopt, msg::kTrackTooLarge};
+    return {layout, {}};
+}
+
+InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
+                               std::span<const std::uint8_t> taggedRecord) {
+    const InsertionLayoutOutcome planned = PlanInsertionLayout(
+        track.size(),
+        [&](std::uint64_t pos, void* out, std::size_t n) {
+            std::memcpy(out, track.data() + pos, n);
+        },
+        taggedRecord.size());
+    if (!planned.layout)
+        return {std::nullopt, planned.refusal};
+    const InsertionLayout& l = *planned.layout;
+    const std::uint64_t offset = l.offset, headEnd = l.headEnd, tailStart = l.tailStart,
+                        newSize = l.newSize;
+    if (newSize > std::numeric_limits<std::size_t>::max())
         return {std::nullopt, msg::kTrackTooLarge};
 
     InsertionPlan plan;
     plan.offset = offset;
-    plan.replaced = stored;
+    plan.replaced = l.replaced;
     plan.file.reserve(static_cast<std::size_t>(newSize));
     plan.file.insert(plan.file.end(), track.begin(),
                      track.begin() + static_cast<std::ptrdiff_t>(headEnd));
@@ -143,7 +174,7 @@ namespace {
 // track's permission bits (the owner's write bit added, so that the next
 // backup may replace it).
 bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
-                std::span<const std::uint8_t> track) {
+                const fileio::LockedTrack& track) {
     const std::string backup = BackupPathFor(trackPath);
     const auto id = fileio::IdOf(backup);
     if (backup == trackPath || (id && id == fileio::IdOf(trackPath))) {
@@ -154,7 +185,20 @@ bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
         fileio::OutputOptions options;
         options.inputs = {trackPath, magicTextPath};
         options.mode = fileio::PermissionBits(trackPath) | 0200u;
-        fileio::WriteOutput(backup, track, options);
+        fileio::WriteOutput(
+            backup,
+            [&](const fileio::OutputWriter& write) {
+                std::vector<std::uint8_t> buffer(kRewriteBufferSize);
+                const std::uint64_t size = track.Size();
+                for (std::uint64_t done = 0; done < size;) {
+                    const std::size_t n = static_cast<std::size_t>(
+                        std::min<std::uint64_t>(buffer.size(), size - done));
+                    track.ReadAt(done, buffer.data(), n);
+                    write(buffer.data(), n);
+                    done += n;
+                }
+            },
+            options);
     } catch (const Error& e) {
         Ui().ShowMessage(MessageType::Error, Format(msg::kBackupFailed, backup.c_str(), e.what()));
         return false;
@@ -178,17 +222,29 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
     // Held from the read to the rename: another writer waits, then works on
     // the new file.
     fileio::LockedTrack locked(trackPath);
-    const fileio::Bytes track = locked.ReadAll();
-    InsertionOutcome outcome = PlanInsertion(track, *record);
-    if (!outcome.plan) {
+    const InsertionLayoutOutcome outcome = PlanInsertionLayout(
+        locked.Size(),
+        [&](std::uint64_t pos, void* out, std::size_t n) { locked.ReadAt(pos, out, n); },
+        record->size());
+    if (!outcome.layout) {
         Ui().ShowMessage(MessageType::Error, outcome.refusal);
         return false;
     }
 
-    if (Ui().BackupWanted() && !MakeBackup(trackPath, magicTextPath, track))
+    if (Ui().BackupWanted() && !MakeBackup(trackPath, magicTextPath, locked))
         return false;
 
-    locked.Replace(outcome.plan->file);
+    // Streamed from the old file: the head, the record, the tail, the
+    // checksum computed on the way.
+    const InsertionLayout& l = *outcome.layout;
+    TrackRewritePlan plan;
+    plan.pieces = {{0, l.headEnd, {}},
+                   {0, 0, *record},
+                   {l.tailStart, l.size - kChecksumSize - l.tailStart, {}}};
+    plan.words = {{kChecksumOffsetWord, static_cast<std::uint32_t>(l.newSize - kChecksumSize)},
+                  {kMagicOffsetWord, static_cast<std::uint32_t>(l.offset)},
+                  {kNextOffsetWord, static_cast<std::uint32_t>(l.offset + l.recordSize)}};
+    StreamTrackRewrite(locked, plan);
     Ui().SetStatusText(msg::kDone);
     return true;
 }

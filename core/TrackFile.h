@@ -12,6 +12,7 @@
 #include "FileIO.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,34 @@ struct InsertionOutcome {
 };
 InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
                                std::span<const std::uint8_t> taggedRecord);
+
+// Where PlanInsertion puts things, worked out from the few bytes it needs
+// (the words at 20 and 24 and the tag), read through read: the new file is
+// the old bytes [0, headEnd), the record, the old bytes [tailStart, size - 4)
+// and the checksum; the words at 8, 20 and 24 become newSize - 4, offset and
+// offset + recordSize. The same refusals and errors as PlanInsertion.
+struct InsertionLayout {
+    std::uint64_t size = 0, newSize = 0;
+    std::uint64_t offset = 0; // where the record goes, counted from byte 32
+    std::uint64_t headEnd = 0, tailStart = 0, recordSize = 0;
+    bool replaced = false;
+};
+struct InsertionLayoutOutcome {
+    std::optional<InsertionLayout> layout;
+    std::string refusal;
+};
+using ReadTrackBytes = std::function<void(std::uint64_t pos, void* out, std::size_t n)>;
+InsertionLayoutOutcome PlanInsertionLayout(std::uint64_t size, const ReadTrackBytes& read,
+                                           std::uint64_t taggedRecordSize);
+
+// The checksum computed as the bytes pass: Add() every byte of the file but
+// the last four, in order, in pieces of any size. The same result as
+// ComputeChecksum for files of five bytes or more.
+struct ChecksumStream {
+    std::uint16_t byteSum = 0;
+    std::uint16_t rotatingSum = 0;
+    void Add(std::span<const std::uint8_t> bytes);
+};
 
 // The whole insertion of a magic text file into a track file, reporting to the
 // user through Ui(): "File not found!", the compiler's refusal, a damaged

@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "FileIO.h"
+#include "FileReplace.h"
 #include "IoError.h"
 #include "JsonDocuments.h"
 #include "Messages.h"
@@ -46,7 +47,7 @@ int RunCheck(const CheckArgs& args, CliUi& ui) {
         const int done = RunGuarded(ui, [&] {
             try {
                 checked =
-                    args.fix ? RepairTrackFile(track) : CheckTrack(fileio::ReadWholeFile(track));
+                    args.fix ? RepairTrackFile(track) : CheckTrackFile(fileio::LockedTrack(track));
             } catch (const Error& e) {
                 error = e.what();
                 throw;

@@ -1,0 +1,72 @@
+#include "TrackRewrite.h"
+
+#include "FileIO.h"
+#include "IoError.h"
+#include "TrackFile.h"
+
+#include <algorithm>
+
+namespace {
+
+// Sets the words that fall inside [at, at + n) of the new file.
+void SetWords(const TrackRewritePlan& plan, std::uint64_t at, std::uint8_t* data, std::size_t n) {
+    for (const auto& [pos, value] : plan.words)
+        for (std::size_t i = 0; i < 4; ++i)
+            if (pos + i >= at && pos + i < at + n)
+                data[pos + i - at] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+void StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan) {
+    std::unique_ptr<fileio::TempFile> temp = track.BeginRewrite();
+    std::vector<std::uint8_t> buffer(kRewriteBufferSize);
+    ChecksumStream sum;
+    std::uint64_t at = 0; // position in the new file
+    auto emit = [&](std::uint8_t* data, std::size_t n) {
+        SetWords(plan, at, data, n);
+        sum.Add(std::span(data, n));
+        temp->Write(data, n);
+        at += n;
+    };
+    for (const TrackPiece& piece : plan.pieces) {
+        if (piece.length == 0) {
+            // New bytes pass through the buffer too, so that words set in
+            // them are set in a copy.
+            for (std::size_t done = 0; done < piece.bytes.size();) {
+                const std::size_t n = std::min(buffer.size(), piece.bytes.size() - done);
+                std::copy_n(piece.bytes.data() + done, n, buffer.data());
+                emit(buffer.data(), n);
+                done += n;
+            }
+            continue;
+        }
+        for (std::uint64_t done = 0; done < piece.length;) {
+            const std::size_t n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(buffer.size(), piece.length - done));
+            track.ReadAt(piece.from + done, buffer.data(), n);
+            emit(buffer.data(), n);
+            done += n;
+        }
+    }
+    std::uint8_t tail[kChecksumSize];
+    fileio::StoreU16(tail, sum.byteSum);
+    fileio::StoreU16(tail + 2, sum.rotatingSum);
+    temp->Write(tail, sizeof tail);
+    track.CommitRewrite(*temp);
+}
+
+TrackChecksum StreamChecksum(const fileio::LockedTrack& track) {
+    const std::uint64_t size = track.Size();
+    std::vector<std::uint8_t> buffer(kRewriteBufferSize);
+    ChecksumStream sum;
+    const std::uint64_t end = size < kChecksumSize ? 0 : size - kChecksumSize;
+    for (std::uint64_t done = 0; done < end;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - done));
+        track.ReadAt(done, buffer.data(), n);
+        sum.Add(std::span(buffer.data(), n));
+        done += n;
+    }
+    return {sum.byteSum, sum.rotatingSum};
+}

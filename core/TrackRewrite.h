@@ -1,0 +1,37 @@
+// The one way a track file is rewritten: streamed from the old file to a
+// temporary beside it through a fixed buffer, in one pass, the checksum
+// computed from the bytes as they are written and appended at the end, then
+// renamed over the old file under its lock (fileio::LockedTrack). Memory does
+// not grow with the file's size.
+#pragma once
+
+#include "FileReplace.h"
+#include "TrackFile.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// A piece of the new file: length bytes of the old file from from, or the
+// bytes given.
+struct TrackPiece {
+    std::uint64_t from = 0;
+    std::uint64_t length = 0;
+    std::span<const std::uint8_t> bytes; // used when length is 0
+};
+
+struct TrackRewritePlan {
+    std::vector<TrackPiece> pieces; // everything before the new checksum
+    // Words set in the new file as it passes: position, value.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> words;
+};
+
+// The size of the buffer the old file passes through.
+inline constexpr std::size_t kRewriteBufferSize = 1u << 20;
+
+// Writes the plan's pieces, the words set, then the checksum of all of it,
+// and replaces the track file with the result.
+void StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan);
+
+// The checksum of the locked file's bytes but the last four, read in pieces.
+TrackChecksum StreamChecksum(const fileio::LockedTrack& track);

@@ -1,0 +1,69 @@
+// The streamed rewrite gives, byte for byte, what the planning functions
+// build in memory, also when the file passes through the buffer many times.
+#include "MagicCompiler.h"
+#include "TestSupport.h"
+#include "TrackCheck.h"
+#include "TrackFile.h"
+#include "TrackRewrite.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+fileio::Bytes Pattern(std::size_t n, std::uint8_t seed) {
+    fileio::Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<std::uint8_t>((i * 131 + seed) ^ (i >> 9));
+    return b;
+}
+
+TEST(StreamedRewrite, InsertionAndRepairMatchTheInMemoryPlans) {
+    TempDir dir;
+    const std::string track = dir / "t.dat";
+    const std::string magic = dir / "m.md3";
+    WriteText(magic, MakeMagicText({4, 5, 6}, {"1,2", "3,4"}));
+    RecordingUi ui;
+    // The record goes before a section 2.5 buffers in, or replaces one there.
+    const std::uint32_t next = static_cast<std::uint32_t>(kRewriteBufferSize * 5 / 2);
+    const fileio::Bytes body = Pattern(kRewriteBufferSize * 3 + 77, 3);
+    const fileio::Bytes record = MakeTaggedRecord(0, {});
+    const auto after = static_cast<std::uint32_t>(7 + record.size());
+    for (const fileio::Bytes& original :
+         {MakeTrack(next, next, body),
+          MakeTrack(7, after, Joined({Pattern(7, 1), record, body}))}) {
+        WriteBytes(track, original);
+        ASSERT_TRUE(InsertMagicData(magic, track));
+        const fileio::Bytes compiled = *CompileMagicTextFile(magic);
+        const InsertionOutcome planned = PlanInsertion(original, compiled);
+        ASSERT_TRUE(planned.plan);
+        EXPECT_EQ(ReadBytes(track), planned.plan->file);
+    }
+
+    fileio::Bytes broken = MakeTrack(0, 4, body, false);
+    broken[8] = 1;
+    WriteBytes(track, broken);
+    const TrackCheckResult before = RepairTrackFile(track);
+    EXPECT_FALSE(before.AllRight());
+    RepairTrack(broken);
+    EXPECT_EQ(ReadBytes(track), broken);
+    fileio::LockedTrack locked(track);
+    EXPECT_TRUE(CheckTrackFile(locked).AllRight());
+}
+
+TEST(StreamedRewrite, TheStreamedChecksumIsTheChecksum) {
+    for (std::size_t n : {5u, 6u, 1000u, 65537u}) {
+        const fileio::Bytes file = Pattern(n, static_cast<std::uint8_t>(n));
+        ChecksumStream sum;
+        // In uneven pieces.
+        for (std::size_t at = 0; at < n - kChecksumSize;) {
+            const std::size_t piece = std::min<std::size_t>(at % 7 + 1, n - kChecksumSize - at);
+            sum.Add(std::span(file.data() + at, piece));
+            at += piece;
+        }
+        const TrackChecksum whole = ComputeChecksum(file);
+        EXPECT_EQ(sum.byteSum, whole.byteSum) << n;
+        EXPECT_EQ(sum.rotatingSum, whole.rotatingSum) << n;
+    }
+}
+
+} // namespace
