@@ -1,11 +1,12 @@
 #include "GP4Info.h"
 
-#include "Format.h"
 #include "FileReplace.h"
+#include "Format.h"
 #include "IoError.h"
 #include "KestrumVar.h"
 #include "Messages.h"
 #include "TrackFile.h"
+#include "TrackRewrite.h"
 #include "UserInterface.h"
 
 #include <algorithm>
@@ -16,11 +17,18 @@ namespace {
 constexpr std::uint8_t kFieldEnd = '|';
 constexpr std::uint8_t kBlockEnd = '#';
 
-bool MarkerAt(std::span<const std::uint8_t> file, std::uint64_t pos) {
-    if (pos > file.size() || file.size() - pos < kGP4InfoMinTail)
+// The marker at pos, with room for the block's end after it; size is the
+// file's size when bytes hold only a part of it, from pos on.
+bool MarkerAt(std::span<const std::uint8_t> bytes, std::uint64_t pos, std::uint64_t size) {
+    if (pos > size || size - pos < kGP4InfoMinTail || pos > bytes.size() ||
+        bytes.size() - pos < kGP4InfoMarker.size())
         return false;
     return std::equal(kGP4InfoMarker.begin(), kGP4InfoMarker.end(),
-                      file.begin() + static_cast<std::ptrdiff_t>(pos));
+                      bytes.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+bool MarkerAt(std::span<const std::uint8_t> file, std::uint64_t pos) {
+    return MarkerAt(file, pos, file.size());
 }
 
 // GP4InfoPos is a signed 32-bit position.
@@ -136,28 +144,41 @@ bool WriteGP4Info(const std::string& trackPath) {
     }
 
     fileio::LockedTrack locked(trackPath);
-    const fileio::Bytes file = locked.ReadAll();
+    const std::uint64_t size = locked.Size();
     std::uint64_t position;
     if (kestrum::GP4InfoPos == 0) {
         // No block yet: the new one takes the checksum's place.
-        if (file.size() < kChecksumSize)
+        if (size < kChecksumSize)
             throw IoError(IoError::kReadBeyondEnd, trackPath);
-        position = file.size() - kChecksumSize;
+        position = size - kChecksumSize;
     } else {
         // Cutting the file anywhere but at its block would cut track data.
         position = static_cast<std::uint64_t>(std::max<std::int32_t>(kestrum::GP4InfoPos, 0));
-        if (kestrum::GP4InfoPos < 0 || !MarkerAt(file, position)) {
+        std::uint8_t marker[kGP4InfoMarker.size()] = {};
+        const bool room = position <= size && size - position >= kGP4InfoMinTail;
+        if (room)
+            locked.ReadAt(position, marker, sizeof marker);
+        if (kestrum::GP4InfoPos < 0 || !room || !MarkerAt(marker, 0, size - position)) {
             Ui().ShowMessage(MessageType::Error, msg::kGP4InfoMoved);
             return false;
         }
     }
-    const fileio::Bytes rewritten = BuildGP4InfoFile(file, position, list);
-    if (rewritten.size() > kMaxPosition) {
+    // What BuildGP4InfoFile makes, streamed from the file: the head, the
+    // block, the word at 8 and the checksum.
+    const std::string block = FormatGP4InfoBlock(list);
+    const std::uint64_t head = std::min(position, size);
+    const std::uint64_t newSize = head + block.size() + kChecksumSize;
+    if (newSize > kMaxPosition) {
         Ui().ShowMessage(MessageType::Error, msg::kGP4InfoTooLarge);
         return false;
     }
-
-    locked.Replace(rewritten);
+    TrackRewritePlan plan;
+    plan.pieces = {
+        {0, head, {}},
+        {0, 0, std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size())}};
+    if (head >= kChecksumOffsetWord + 4)
+        plan.words = {{kChecksumOffsetWord, static_cast<std::uint32_t>(newSize - kChecksumSize)}};
+    StreamTrackRewrite(locked, plan);
     kestrum::GP4InfoPos = static_cast<std::int32_t>(position);
     return true;
 }

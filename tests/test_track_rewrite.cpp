@@ -1,5 +1,7 @@
 // The streamed rewrite gives, byte for byte, what the planning functions
 // build in memory, also when the file passes through the buffer many times.
+#include "GP4Info.h"
+#include "KestrumVar.h"
 #include "MagicCompiler.h"
 #include "TestSupport.h"
 #include "TrackCheck.h"
@@ -48,6 +50,28 @@ TEST(StreamedRewrite, InsertionAndRepairMatchTheInMemoryPlans) {
     EXPECT_EQ(ReadBytes(track), broken);
     fileio::LockedTrack locked(track);
     EXPECT_TRUE(CheckTrackFile(locked).AllRight());
+}
+
+TEST(StreamedRewrite, TheGP4InfoWriteMatchesTheBlockBuiltInMemory) {
+    TempDir dir;
+    const std::string track = dir / "t.dat";
+    RecordingUi ui;
+    fileio::Bytes body = Pattern(kRewriteBufferSize * 2 + 501, 9);
+    body.back() = 0; // the byte before the block
+    for (bool withBlock : {false, true}) {
+        const std::string block = withBlock ? "#GP4INFO|a|1|b|2|#" : "";
+        const fileio::Bytes original =
+            MakeTrack(0, 4, Joined({body, fileio::Bytes(block.begin(), block.end())}), false);
+        WriteBytes(track, original);
+        kestrum::GP4InfoList.Clear();
+        EXPECT_EQ(ReadGP4Info(track), withBlock);
+        const std::uint64_t position = static_cast<std::uint64_t>(
+            withBlock ? kestrum::GP4InfoPos : original.size() - kChecksumSize);
+        kestrum::GP4InfoList.SetValue("c", "3");
+        const NameValueList list = kestrum::GP4InfoList;
+        ASSERT_TRUE(WriteGP4Info(track));
+        EXPECT_EQ(ReadBytes(track), BuildGP4InfoFile(original, position, list)) << withBlock;
+    }
 }
 
 TEST(StreamedRewrite, TheStreamedChecksumIsTheChecksum) {
