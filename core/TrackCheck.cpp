@@ -48,14 +48,25 @@ void RepairTrack(std::span<std::uint8_t> file) {
 
 TrackCheckResult RepairTrackFile(const std::string& path) {
     fileio::LockedTrack locked(path);
-    const TrackCheckResult before = CheckTrackFile(locked);
-    if (before.AllRight())
-        return before;
-    // The same bytes with the word at 8 and the checksum set, streamed.
+    TrackCheckResult before;
+    before.size = locked.Size();
+    // A file too short or too large to repair raises its Error here.
+    const std::uint32_t sizeWord = RepairedSizeWord(before.size);
+    std::uint8_t end[kChecksumSize], word[4];
+    locked.ReadAt(before.size - kChecksumSize, end, sizeof end);
+    locked.ReadAt(kChecksumOffsetWord, word, sizeof word);
+    before.stored = {fileio::LoadU16(end), fileio::LoadU16(end + 2)};
+    before.sizeWord = fileio::LoadU32(word);
+    before.expectedSizeWord = before.size - kChecksumSize;
+    // One pass: the repaired file is written while the old one's checksum is
+    // computed, and put in place only when something was wrong.
     TrackRewritePlan plan;
-    plan.words = {{kChecksumOffsetWord, RepairedSizeWord(before.size)}};
+    plan.words = {{kChecksumOffsetWord, sizeWord}};
     plan.pieces = {{0, before.size - kChecksumSize, {}}};
-    StreamTrackRewrite(locked, plan);
+    StreamTrackRewrite(locked, plan, [&](const TrackChecksum& asRead) {
+        before.computed = asRead;
+        return !before.AllRight();
+    });
     return before;
 }
 

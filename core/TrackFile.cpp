@@ -83,6 +83,21 @@ void ChecksumStream::Add(std::span<const std::uint8_t> bytes) {
     rotatingSum = rot;
 }
 
+void ChecksumStream::AddToBoth(ChecksumStream& a, ChecksumStream& b,
+                               std::span<const std::uint8_t> bytes) {
+    std::uint16_t ab = a.byteSum, ar = a.rotatingSum, bb = b.byteSum, br = b.rotatingSum;
+    for (std::uint8_t c : bytes) {
+        ab = static_cast<std::uint16_t>(ab + c);
+        ar = static_cast<std::uint16_t>(Rol16(ar, 3) + c);
+        bb = static_cast<std::uint16_t>(bb + c);
+        br = static_cast<std::uint16_t>(Rol16(br, 3) + c);
+    }
+    a.byteSum = ab;
+    a.rotatingSum = ar;
+    b.byteSum = bb;
+    b.rotatingSum = br;
+}
+
 InsertionLayoutOutcome PlanInsertionLayout(std::uint64_t size, const ReadTrackBytes& read,
                                            std::uint64_t taggedRecordSize) {
     auto wordAt = [&](std::uint64_t pos) {

@@ -85,6 +85,10 @@ struct ChecksumStream {
     std::uint16_t byteSum = 0;
     std::uint16_t rotatingSum = 0;
     void Add(std::span<const std::uint8_t> bytes);
+    // a.Add(bytes) and b.Add(bytes) in one loop: two chains side by side take
+    // the time of one.
+    static void AddToBoth(ChecksumStream& a, ChecksumStream& b,
+                          std::span<const std::uint8_t> bytes);
 };
 
 // The whole insertion of a magic text file into a track file, reporting to the

@@ -18,14 +18,22 @@ void SetWords(const TrackRewritePlan& plan, std::uint64_t at, std::uint8_t* data
 
 } // namespace
 
-void StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan) {
+bool StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan,
+                        const std::function<bool(const TrackChecksum& asRead)>& keep) {
     std::unique_ptr<fileio::TempFile> temp = track.BeginRewrite();
     std::vector<std::uint8_t> buffer(kRewriteBufferSize);
-    ChecksumStream sum;
+    ChecksumStream sum, asRead;
     std::uint64_t at = 0; // position in the new file
-    auto emit = [&](std::uint8_t* data, std::size_t n) {
-        SetWords(plan, at, data, n);
-        sum.Add(std::span(data, n));
+    auto emit = [&](std::uint8_t* data, std::size_t n, bool old) {
+        const std::span bytes(data, n);
+        if (keep && old && at >= kTrackHeaderSize) {
+            ChecksumStream::AddToBoth(asRead, sum, bytes);
+        } else {
+            if (keep && old)
+                asRead.Add(bytes);
+            SetWords(plan, at, data, n);
+            sum.Add(bytes);
+        }
         temp->Write(data, n);
         at += n;
     };
@@ -36,7 +44,7 @@ void StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan
             for (std::size_t done = 0; done < piece.bytes.size();) {
                 const std::size_t n = std::min(buffer.size(), piece.bytes.size() - done);
                 std::copy_n(piece.bytes.data() + done, n, buffer.data());
-                emit(buffer.data(), n);
+                emit(buffer.data(), n, false);
                 done += n;
             }
             continue;
@@ -45,7 +53,7 @@ void StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan
             const std::size_t n = static_cast<std::size_t>(
                 std::min<std::uint64_t>(buffer.size(), piece.length - done));
             track.ReadAt(piece.from + done, buffer.data(), n);
-            emit(buffer.data(), n);
+            emit(buffer.data(), n, true);
             done += n;
         }
     }
@@ -53,7 +61,10 @@ void StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan
     fileio::StoreU16(tail, sum.byteSum);
     fileio::StoreU16(tail + 2, sum.rotatingSum);
     temp->Write(tail, sizeof tail);
+    if (keep && !keep(TrackChecksum{asRead.byteSum, asRead.rotatingSum}))
+        return false; // the temporary goes with its object, never synced
     track.CommitRewrite(*temp);
+    return true;
 }
 
 TrackChecksum StreamChecksum(const fileio::LockedTrack& track) {

@@ -9,6 +9,7 @@
 #include "TrackFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -30,8 +31,12 @@ struct TrackRewritePlan {
 inline constexpr std::size_t kRewriteBufferSize = 1u << 20;
 
 // Writes the plan's pieces, the words set, then the checksum of all of it,
-// and replaces the track file with the result.
-void StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan);
+// and replaces the track file with the result. With keep, the checksum of
+// the old file's pieces as read (before any word is set) is handed to keep
+// once all is written, and the file is replaced only when keep says so
+// (check --fix reads and rewrites in one pass). True when replaced.
+bool StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan,
+                        const std::function<bool(const TrackChecksum& asRead)>& keep = {});
 
 // The checksum of the locked file's bytes but the last four, read in pieces.
 TrackChecksum StreamChecksum(const fileio::LockedTrack& track);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 fileio::Bytes Pattern(std::size_t n, std::uint8_t seed) {
@@ -48,8 +50,17 @@ TEST(StreamedRewrite, InsertionAndRepairMatchTheInMemoryPlans) {
     EXPECT_FALSE(before.AllRight());
     RepairTrack(broken);
     EXPECT_EQ(ReadBytes(track), broken);
-    fileio::LockedTrack locked(track);
-    EXPECT_TRUE(CheckTrackFile(locked).AllRight());
+    {
+        fileio::LockedTrack locked(track);
+        EXPECT_TRUE(CheckTrackFile(locked).AllRight());
+    }
+    // A right file is read, not replaced: the same file, nothing left beside it.
+    const auto id = fileio::IdOf(track);
+    EXPECT_TRUE(RepairTrackFile(track).AllRight());
+    EXPECT_EQ(fileio::IdOf(track), id);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST(StreamedRewrite, TheGP4InfoWriteMatchesTheBlockBuiltInMemory) {
