@@ -135,6 +135,76 @@ void BM_ChecksumStreamed(benchmark::State& state) {
 BENCHMARK(BM_ChecksumStreamed)->Unit(benchmark::kMillisecond);
 
 #ifdef TORVEX4_CLI_EXE
+// The command is started by a helper process forked before the benchmarks
+// allocate anything: a child forked from this large process would count the
+// parent's pages in its peak until it execs.
+class SmallSpawner {
+  public:
+    SmallSpawner() {
+        int request[2], response[2];
+        if (::pipe(request) != 0 || ::pipe(response) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(request[1]);
+            ::close(response[0]);
+            Serve(request[0], response[1]);
+            ::_exit(0);
+        }
+        ::close(request[0]);
+        ::close(response[1]);
+        to_ = request[1];
+        from_ = response[0];
+    }
+    ~SmallSpawner() {
+        if (to_ >= 0) {
+            ::close(to_);
+            ::close(from_);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Runs torvex4-cli insert track magic; gives back its peak resident
+    // memory in KiB, or -1 when it failed.
+    long Insert(const std::string& track, const std::string& magic) {
+        const std::string line = track + "\n" + magic + "\n";
+        if (to_ < 0 || ::write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            return -1;
+        long answer = -1;
+        return ::read(from_, &answer, sizeof answer) == sizeof answer ? answer : -1;
+    }
+
+  private:
+    static std::string ReadLine(int fd) {
+        std::string line;
+        char c;
+        while (::read(fd, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    static void Serve(int in, int out) {
+        for (;;) {
+            const std::string track = ReadLine(in), magic = ReadLine(in);
+            if (track.empty())
+                return;
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::execl(TORVEX4_CLI_EXE, TORVEX4_CLI_EXE, "insert", track.c_str(), magic.c_str(),
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            int status = 0;
+            struct rusage usage {};
+            ::wait4(pid, &status, 0, &usage);
+            const long answer =
+                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+            [[maybe_unused]] ssize_t w = ::write(out, &answer, sizeof answer);
+        }
+    }
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
+SmallSpawner gSpawner;
+
 // The peak resident memory of a real `torvex4-cli insert` (wait4's rusage of
 // the child), on 5 MiB, 64 MiB and a sparse 1 GiB track.
 void BM_InsertPeakMemory(benchmark::State& state) {
@@ -149,18 +219,10 @@ void BM_InsertPeakMemory(benchmark::State& state) {
         WriteBytes(track, MakeTrack(0, 4, fileio::Bytes(16, 0)));
         ::truncate(track.c_str(), static_cast<off_t>(size));
         state.ResumeTiming();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execl(TORVEX4_CLI_EXE, TORVEX4_CLI_EXE, "insert", track.c_str(), magic.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        struct rusage usage {};
-        ::wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        const long kib = gSpawner.Insert(track, magic);
+        if (kib < 0)
             state.SkipWithError("the insertion failed");
-        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+        peakKiB = std::max(peakKiB, kib);
     }
     ::unlink(track.c_str());
     state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
