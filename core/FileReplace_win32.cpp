@@ -138,13 +138,10 @@ void TempFile::Commit(unsigned /*mode*/, Rule rule) {
     HANDLE h = H(handle_);
     if (!::FlushFileBuffers(h))
         Fail(target_);
-    if (keepHandle_ && !LockHandle(h))
+    // Windows moves no file over one that is open: the handle goes first.
+    handle_ = -1;
+    if (!::CloseHandle(h))
         Fail(target_);
-    if (!keepHandle_) {
-        handle_ = -1;
-        if (!::CloseHandle(h))
-            Fail(target_);
-    }
     const std::wstring from = Widen(path_);
     const std::wstring to = Widen(target_);
     DWORD flags = MOVEFILE_WRITE_THROUGH;
@@ -156,8 +153,17 @@ void TempFile::Commit(unsigned /*mode*/, Rule rule) {
     if (attributes_ != 0)
         ::SetFileAttributesW(to.c_str(), attributes_);
     if (keepHandle_) {
-        keptHandle_ = handle_;
-        handle_ = -1;
+        // The new file, opened and locked again for the rest of the command.
+        HANDLE kept = ::CreateFileW(to.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (kept == INVALID_HANDLE_VALUE)
+            Fail(target_);
+        if (!LockHandle(kept)) {
+            ::CloseHandle(kept);
+            Fail(target_);
+        }
+        keptHandle_ = reinterpret_cast<std::intptr_t>(kept);
     }
 }
 
@@ -350,6 +356,13 @@ std::unique_ptr<TempFile> LockedTrack::BeginRewrite() {
 
 void LockedTrack::CommitRewrite(TempFile& temp) {
     const std::wstring target = Widen(state_->target);
+    // The lock is released just before the move (Windows moves nothing over
+    // an open file). A writer that took it in that moment and still found the
+    // old file is stopped here, before it could replace the new one.
+    if (IdOfHandle(state_->handle) != IdOfWide(target, true))
+        throw IoError(IoError::kChangedMeanwhile, path_, msg::kTrackChangedMeanwhile);
+    ::CloseHandle(state_->handle);
+    state_->handle = INVALID_HANDLE_VALUE;
     const DWORD old = AttributesOf(target);
     // A read-only target refuses to be replaced: the flag goes first and
     // comes back when the replacement fails.

@@ -35,6 +35,7 @@ class IoError : public Error {
     static constexpr int kTooManyLinks = 1921;
     // Refusals of the file layer that have no system code.
     static constexpr int kOutputIsInput = 1000;
+    static constexpr int kChangedMeanwhile = 1001;
 
   private:
     int code_;

@@ -57,6 +57,10 @@ inline constexpr const char* kBackupIsTrack =
     "The backup copy %s would be the track file itself. Rename the track file or insert without "
     "a backup. The track file was not changed.";
 
+inline constexpr const char* kTrackChangedMeanwhile =
+    "The track file was replaced by another program while it was being changed. The track file "
+    "was not changed: try again.";
+
 // Extraction.
 inline constexpr const char* kNoCustomMagic = "This track file does NOT contain custom magic data!";
 inline constexpr const char* kSaveMagicTitle = "Save magic data";
