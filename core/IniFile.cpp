@@ -1,8 +1,8 @@
 #include "IniFile.h"
 
 #include "FileIO.h"
-#include "Format.h"
 #include "FileReplace.h"
+#include "Format.h"
 #include "IoError.h"
 #include "Messages.h"
 #include "PathRules.h"
