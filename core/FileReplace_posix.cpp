@@ -348,6 +348,8 @@ void WriteOutput(const std::string& path, const std::function<void(const OutputW
         Fail(path, ENOENT);
     struct stat named;
     const bool exists = ::lstat(path.c_str(), &named) == 0;
+    if (!exists && errno == EACCES)
+        CannotCreateIn(path, FolderOf(path), EACCES); // a folder we may not even look into
     if (!exists && errno != ENOENT)
         Fail(path);
 

@@ -332,6 +332,16 @@ TEST(OtherUsers, AFolderThatCannotBeWrittenIsNamed) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(fs::exists(out));
+
+    // Nor one that nobody may even look into.
+    ::chmod(dir.Path().c_str(), 0700);
+    EXPECT_EQ(AsNobody([&] {
+                  return ErrorOf([&] { fileio::WriteOutput(out, std::string("x"), {}); }) ==
+                                 "cannot create a file in " + dir.Path() + ": File access denied"
+                             ? 0
+                             : 1;
+              }),
+              0);
 }
 
 TEST(OtherUsers, ReadOnlyOutputsAndTheSettingsFileAreNotReplaced) {
