@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "TestSupport.h"
 #include "TrackCheck.h"
+#include "TrackShape.h"
 
 #include <gtest/gtest.h>
 
@@ -106,26 +107,36 @@ TEST_P(CliCheck, TellsWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CliCheck,
-    ::testing::Values(
-        CheckCase{"Good", GoodTrack, 0, "ok\n"},
-        CheckCase{"BadChecksum",
-                  [] {
-                      fileio::Bytes b = GoodTrack();
-                      fileio::StoreU16(&b[b.size() - 4], 0x1234);
-                      fileio::StoreU16(&b[b.size() - 2], 0xABCD);
-                      return b;
-                  },
-                  1, "checksum wrong (holds 1234 ABCD, should be "},
-        CheckCase{"BadSizeWord",
-                  [] {
-                      fileio::Bytes b = GoodTrack();
-                      fileio::StoreU32(&b[kChecksumOffsetWord], 5);
-                      StoreChecksum(b);
-                      return b;
-                  },
-                  1, "word at 8 wrong (holds 5, should be 72)\n"},
-        CheckCase{"TooShort", [] { return fileio::Bytes(20, 1); }, 1,
-                  "too short to be a track file (20 bytes, a header and a checksum take 36)\n"}),
+    ::testing::Values(CheckCase{"Good", GoodTrack, 0, "ok\n"},
+                      CheckCase{"BadChecksum",
+                                [] {
+                                    fileio::Bytes b = GoodTrack();
+                                    fileio::StoreU16(&b[b.size() - 4], 0x1234);
+                                    fileio::StoreU16(&b[b.size() - 2], 0xABCD);
+                                    return b;
+                                },
+                                1, "checksum wrong (holds 1234 ABCD, should be "},
+                      CheckCase{"BadSizeWord",
+                                [] {
+                                    fileio::Bytes b = GoodTrack();
+                                    fileio::StoreU32(&b[kChecksumOffsetWord], 5);
+                                    StoreChecksum(b);
+                                    return b;
+                                },
+                                1, "word at 8 wrong (holds 5, should be 72)\n"},
+                      CheckCase{"TooShort", [] { return fileio::Bytes(20, 1); }, 1,
+                                "not a track file (20 bytes, a header and a checksum take 36)\n"},
+                      CheckCase{
+                          "SectionPastTheEnd",
+                          [] {
+                              fileio::Bytes b = GoodTrack();
+                              fileio::StoreU32(&b[kNextOffsetWord], 41);
+                              StoreChecksum(b);
+                              return b;
+                          },
+                          1,
+                          "not a track file (the word at 24 places a section at byte 73, past the "
+                          "checksum at 72)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The verdicts that carry numbers, spelt out.
@@ -181,9 +192,8 @@ TEST(CliCheckFix, WhatCannotBeReadOrRepairedIsToldAndTheRestDone) {
 
     CliRun run = RunCli({"check", "--fix", dir / "missing.dat", shortFile, bad}, dir);
     EXPECT_EQ(run.status, 1);
-    char tooShort[256];
-    std::snprintf(tooShort, sizeof tooShort, msg::kTrackTooShort, 10ULL,
-                  static_cast<unsigned long long>(kMinTrackFileSize));
+    const std::string tooShort = TrackFaultText(*FindTrackFault(fileio::Bytes(10, 0)), shortFile);
+    EXPECT_NE(tooShort.find(" 10 bytes"), std::string::npos) << tooShort;
     EXPECT_EQ(run.err,
               ErrLine(dir / "missing.dat", msg::kIoFileNotFound) + ErrLine(shortFile, tooShort));
     EXPECT_EQ(ReadBytes(shortFile), fileio::Bytes(10, 0));

@@ -12,9 +12,8 @@ namespace {
 
 // What is wrong with a file, "" when nothing is.
 std::string Faults(const TrackCheckResult& r) {
-    if (!r.LongEnough())
-        return Format(msg::kCliTrackTooShort, static_cast<unsigned long long>(r.size),
-                      static_cast<unsigned long long>(kMinTrackFileSize));
+    if (r.fault)
+        return TrackFaultVerdict(*r.fault);
     std::string faults;
     if (!r.ChecksumRight())
         faults = Format(msg::kCliChecksumWrong, r.stored.byteSum, r.stored.rotatingSum,
@@ -35,8 +34,7 @@ int RunCheck(const CheckArgs& args, CliUi& ui) {
     for (const std::string& track : args.tracks) {
         ui.SetFile(track);
         const int done = RunGuarded(ui, [&] {
-            const TrackCheckResult r =
-                args.fix ? RepairTrackFile(track) : CheckTrack(fileio::ReadWholeFile(track));
+            const TrackCheckResult r = args.fix ? RepairTrackFile(track) : CheckTrackFile(track);
             const std::string faults = Faults(r);
             if (faults.empty())
                 std::printf("%s: %s\n", track.c_str(), msg::kCliCheckOk);

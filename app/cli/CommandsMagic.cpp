@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "PathRules.h"
 #include "TrackFile.h"
+#include "TrackShape.h"
 
 #include <cstdio>
 
@@ -39,7 +40,7 @@ void RequireFile(const std::string& path) {
 
 int ExtractToStandardOutput(const std::string& track, CliUi& ui) {
     ui.SetFile(track);
-    const fileio::Bytes bytes = fileio::ReadWholeFile(track);
+    const fileio::Bytes bytes = ReadFileWithin(track, FileLimit::Track);
     std::span<const std::uint8_t> record = FindStoredRecord(bytes);
     if (record.empty()) {
         Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic);
