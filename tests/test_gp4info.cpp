@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "TestSupport.h"
 #include "TrackFile.h"
+#include "TrackShape.h"
 
 #include <gtest/gtest.h>
 
@@ -235,9 +236,15 @@ TEST_F(GP4InfoFile, WithoutAMarkerTheWritePutsANewBlockAndCutsNoTrackData) {
     SetList({"x=1"});
     ASSERT_TRUE(WriteGP4Info(track));
     const fileio::Bytes now = ReadBytes(track);
-    ASSERT_EQ(now.size(), old.size() + 14);
+    // The byte before the checksum was '#', so a 0x00 goes before the block
+    // for the reader to find it.
+    ASSERT_EQ(now.size(), old.size() + 15);
     EXPECT_TRUE(std::equal(old.begin() + 12, old.end() - 4, now.begin() + 12));
-    EXPECT_EQ(S(now, old.size() - 4, 14), "#GP4INFO|x|1|#");
+    EXPECT_EQ(S(now, old.size() - 4, 15), "\0#GP4INFO|x|1|#"s);
+    EXPECT_EQ(kestrum::GP4InfoPos, static_cast<std::int32_t>(old.size() - 3));
+    kestrum::GP4InfoList.Clear();
+    ASSERT_TRUE(ReadGP4Info(track));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"x=1"});
 }
 
 class UnstorableList : public GP4InfoFile,
@@ -295,23 +302,18 @@ TEST(GP4InfoBuild, TheWordAt8IsSetOnlyWhenItLiesBeforeTheBlock) {
     }
 }
 
-TEST_F(GP4InfoFile, AFileTooShortForAHeaderKeepsItsBlockWhole) {
-    WriteBytes(track, B("\0\0ABCD"s));
-    EXPECT_FALSE(ReadGP4Info(track));
-    SetList({"x=1"});
-    ASSERT_TRUE(WriteGP4Info(track));
-    EXPECT_EQ(kestrum::GP4InfoPos, 2);
-    kestrum::GP4InfoList.Clear();
-    ASSERT_TRUE(ReadGP4Info(track));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"x=1"});
-    EXPECT_EQ(kestrum::GP4InfoPos, 2);
-}
-
-TEST_F(GP4InfoFile, AFileShorterThanItsChecksumIsAnIoErrorOnWrite) {
-    WriteBytes(track, B("abc"));
-    SetList({"x=1"});
-    EXPECT_EQ(IoCodeOf([&] { WriteGP4Info(track); }), IoError::kReadBeyondEnd);
-    EXPECT_EQ(ReadBytes(track), B("abc"));
+TEST_F(GP4InfoFile, AFileTooShortForAHeaderIsRefusedUnchanged) {
+    for (const fileio::Bytes& bytes : {B("\0\0ABCD"s), B("abc"), fileio::Bytes(35, 0)}) {
+        WriteBytes(track, bytes);
+        EXPECT_FALSE(ReadGP4Info(track));
+        SetList({"x=1"});
+        ui.messages.clear();
+        EXPECT_FALSE(WriteGP4Info(track));
+        EXPECT_EQ(ReadBytes(track), bytes);
+        EXPECT_EQ(kestrum::GP4InfoPos, 0);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].second, TrackFaultText(*FindTrackFault(bytes), track));
+    }
 }
 
 TEST_F(GP4InfoFile, AMissingFileGivesFalseAndNothingIsCreated) {

@@ -31,18 +31,22 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
         throw IoError(IoError::kFileNotFound, args.track);
     NameValueList& list = kestrum::GP4InfoList;
     list.Clear();
-    ReadGP4Info(args.track); // a file without a block reads as an empty list
+    bool whole = true;
+    ReadGP4Info(args.track, whole); // a file without a block reads as an empty list
 
     if (settings.empty() && args.remove.empty()) {
-        for (const std::string& entry : list.Items())
-            std::printf("%s\n", entry.c_str());
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            const std::string_view entry = list[i];
+            std::fwrite(entry.data(), 1, entry.size(), stdout);
+            std::fputc('\n', stdout);
+        }
         std::fflush(stdout);
+        if (!whole)
+            ui.ShowMessage(MessageType::Warning, msg::kGP4InfoPartialRead);
         return kExitOk;
     }
-    for (const std::string& name : args.remove)
-        for (long i = list.IndexOfName(name); i >= 0; i = list.IndexOfName(name))
-            list.Delete(static_cast<std::size_t>(i));
-    for (const auto& [name, value] : settings)
-        list.SetValue(name, value);
+    // Nothing to change: the file stays as it is, block or none.
+    if (!EditGP4InfoList(list, args.remove, settings))
+        return kExitOk;
     return WriteGP4Info(args.track) ? kExitOk : kExitFileProblem;
 }
