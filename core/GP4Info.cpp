@@ -231,9 +231,8 @@ std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath) {
     return FindGP4InfoBlock(ReadFileWithin(trackPath, FileLimit::GP4Info));
 }
 
-bool ReadGP4Info(const std::string& trackPath, bool& whole) {
+bool ReadGP4Info(const std::string& trackPath) {
     kestrum::GP4InfoPos = 0;
-    whole = true;
     std::optional<GP4InfoBlock> block = LoadGP4InfoBlock(trackPath);
     if (!block)
         return false;
@@ -245,14 +244,17 @@ bool ReadGP4Info(const std::string& trackPath, bool& whole) {
             list.Add(block->entries[i]);
     }
     kestrum::GP4InfoPos = static_cast<std::int32_t>(block->position);
-    whole = block->whole;
     return true;
 }
 
-bool ReadGP4Info(const std::string& trackPath) {
-    bool whole;
-    return ReadGP4Info(trackPath, whole);
+namespace {
+
+void ShowRefusal(const GP4InfoWriteOutcome& outcome, const std::string& trackPath) {
+    Ui().ShowMessage(MessageType::Error,
+                     outcome.fault ? TrackFaultText(*outcome.fault, trackPath) : outcome.refusal);
 }
+
+} // namespace
 
 bool WriteGP4Info(const std::string& trackPath) {
     if (!fileio::FileExists(trackPath))
@@ -264,12 +266,35 @@ bool WriteGP4Info(const std::string& trackPath) {
                                      : static_cast<std::uint64_t>(kestrum::GP4InfoPos);
     GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(file, readAt, kestrum::GP4InfoList);
     if (!outcome.plan) {
-        Ui().ShowMessage(MessageType::Error, outcome.fault
-                                                 ? TrackFaultText(*outcome.fault, trackPath)
-                                                 : outcome.refusal);
+        ShowRefusal(outcome, trackPath);
         return false;
     }
     fileio::ReplaceFileAtomically(trackPath, outcome.plan->file);
     kestrum::GP4InfoPos = static_cast<std::int32_t>(outcome.plan->position);
+    return true;
+}
+
+bool EditGP4InfoFile(const std::string& trackPath, const std::vector<std::string>& remove,
+                     const std::vector<std::pair<std::string, std::string>>& set) {
+    const fileio::Bytes file = ReadFileWithin(trackPath, FileLimit::GP4Info);
+    GP4InfoWriteOutcome outcome;
+    outcome.fault = FindTrackFault(file);
+    if (outcome.fault) {
+        ShowRefusal(outcome, trackPath);
+        return false;
+    }
+    std::optional<GP4InfoBlock> block = FindGP4InfoBlock(file);
+    const std::uint64_t readAt = block ? block->position : 0;
+    NameValueList list;
+    if (block)
+        list = std::move(block->entries);
+    if (!EditGP4InfoList(list, remove, set))
+        return true;
+    outcome = PlanGP4InfoWrite(file, readAt, list);
+    if (!outcome.plan) {
+        ShowRefusal(outcome, trackPath);
+        return false;
+    }
+    fileio::ReplaceFileAtomically(trackPath, outcome.plan->file);
     return true;
 }

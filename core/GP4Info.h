@@ -105,8 +105,6 @@ std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath);
 // and the position unset (0), when the file does not exist or has no block.
 // The file is only read.
 bool ReadGP4Info(const std::string& trackPath);
-// The same; whole tells whether the block was read whole (GP4InfoBlock).
-bool ReadGP4Info(const std::string& trackPath, bool& whole);
 
 // Rewrites the block of the track file from kestrum::GP4InfoList, at
 // kestrum::GP4InfoPos as the last read of that file left it, or in place of
@@ -115,3 +113,12 @@ bool ReadGP4Info(const std::string& trackPath, bool& whole);
 // nothing written, when the file does not exist, or when PlanGP4InfoWrite
 // refuses (shown through Ui()).
 bool WriteGP4Info(const std::string& trackPath);
+
+// Deletes and sets entries of the block of the track file at path as
+// EditGP4InfoList does, reading and rewriting the file in one step. A file
+// that cannot be a track file is refused even when nothing would change;
+// otherwise nothing is written when the list stays as it was (no empty block
+// is added). False, with the file unchanged, when PlanGP4InfoWrite refuses
+// (shown through Ui()). Larger than 2 GiB raises an Error before it is read.
+bool EditGP4InfoFile(const std::string& trackPath, const std::vector<std::string>& remove,
+                     const std::vector<std::pair<std::string, std::string>>& set);

@@ -67,6 +67,69 @@ TEST_F(CliInfo, TextsTheBlockCannotHoldAreRefused) {
     }
 }
 
+TEST_F(CliInfo, ABlockReadInPartIsPrintedWithAWarningAndNeverRewritten) {
+    const std::string body = std::string(24, '\0') + "#GP4INFO|title|Monza|author|Jo#2|year|2004|#";
+    const fileio::Bytes partial = MakeTrack(0, 4, fileio::Bytes(body.begin(), body.end()));
+    WriteBytes(track, partial);
+
+    CliRun run = RunCli({"info", track}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "title=Monza\n"); // "author=Jo" is the last pair formed
+    EXPECT_EQ(run.err, ErrLine(track, msg::kGP4InfoPartialRead));
+
+    for (const std::vector<std::string>& edit : {std::vector<std::string>{"--set", "a=1"},
+                                                 {"--delete", "title"},
+                                                 {"--set", "year=2005"}}) {
+        std::vector<std::string> args{"info", track};
+        args.insert(args.end(), edit.begin(), edit.end());
+        run = RunCli(args, dir);
+        EXPECT_EQ(run.status, 1) << edit[1];
+        EXPECT_EQ(run.err, ErrLine(track, msg::kGP4InfoPartial)) << edit[1];
+        EXPECT_EQ(ReadBytes(track), partial) << edit[1];
+    }
+}
+
+TEST_F(CliInfo, WhatChangesNothingWritesNothing) {
+    for (const std::vector<std::string>& edit :
+         {std::vector<std::string>{"--delete", "none"}, {"--set", "none="}}) {
+        std::vector<std::string> args{"info", track};
+        args.insert(args.end(), edit.begin(), edit.end());
+        const CliRun run = RunCli(args, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(ReadBytes(track), original) << edit[1]; // no empty block added
+    }
+}
+
+TEST_F(CliInfo, ThreeWritesAfterTrackDataWithoutAZeroKeepOneBlock) {
+    fileio::Bytes body(24, 0);
+    body.back() = 0x41;
+    const fileio::Bytes plain = MakeTrack(0, 4, body);
+    WriteBytes(track, plain);
+    for (const char* setting : {"a=1", "b=2", "c=3"})
+        ASSERT_EQ(RunCli({"info", track, "--set", setting}, dir).status, 0) << setting;
+    EXPECT_EQ(RunCli({"info", track}, dir).out, "a=1\nb=2\nc=3\n");
+    const fileio::Bytes now = ReadBytes(track);
+    const std::string block = std::string(1, '\0') + "#GP4INFO|a|1|b|2|c|3|#";
+    ASSERT_EQ(now.size(), plain.size() + block.size());
+    EXPECT_EQ(std::string(now.end() - 4 - static_cast<std::ptrdiff_t>(block.size()), now.end() - 4),
+              block);
+    EXPECT_TRUE(CheckTrack(now).AllRight());
+}
+
+TEST_F(CliInfo, NamesAreMatchedByLetterInUtf8) {
+    // Greek kappa and iota with tonos are two names; E acute in either case one.
+    const CliRun run = RunCli({"info", track, "--set", "\xCE\x9A=1", "--set", "\xCE\x8A=2", "--set",
+                               "\xC3\x89t\xC3\xA9=3", "--set", "\xC3\xA9T\xC3\x89=4"},
+                              dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(RunCli({"info", track}, dir).out, "\xCE\x9A=1\n\xCE\x8A=2\n\xC3\xA9T\xC3\x89=4\n");
+    EXPECT_EQ(RunCli({"info", track, "--delete", "\xCE\xBA", "--delete", "\xC3\x89T\xC3\xA9"}, dir)
+                  .status,
+              0);
+    EXPECT_EQ(RunCli({"info", track}, dir).out, "\xCE\x8A=2\n");
+}
+
 TEST_F(CliInfo, AMissingTrackFile) {
     const CliRun run = RunCli({"info", dir / "none.dat"}, dir);
     EXPECT_EQ(run.status, 1);

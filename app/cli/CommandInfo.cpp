@@ -4,7 +4,6 @@
 #include "FileIO.h"
 #include "GP4Info.h"
 #include "IoError.h"
-#include "KestrumVar.h"
 #include "Messages.h"
 
 #include <cstdio>
@@ -29,24 +28,21 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
     ui.SetFile(args.track);
     if (!fileio::FileExists(args.track))
         throw IoError(IoError::kFileNotFound, args.track);
-    NameValueList& list = kestrum::GP4InfoList;
-    list.Clear();
-    bool whole = true;
-    ReadGP4Info(args.track, whole); // a file without a block reads as an empty list
+    if (!settings.empty() || !args.remove.empty())
+        return EditGP4InfoFile(args.track, args.remove, settings) ? kExitOk : kExitFileProblem;
 
-    if (settings.empty() && args.remove.empty()) {
-        for (std::size_t i = 0; i < list.Count(); ++i) {
-            const std::string_view entry = list[i];
-            std::fwrite(entry.data(), 1, entry.size(), stdout);
-            std::fputc('\n', stdout);
-        }
-        std::fflush(stdout);
-        if (!whole)
-            ui.ShowMessage(MessageType::Warning, msg::kGP4InfoPartialRead);
+    // A file without a block reads as an empty list.
+    const std::optional<GP4InfoBlock> block = LoadGP4InfoBlock(args.track);
+    if (!block)
         return kExitOk;
+    for (std::size_t i = 0; i < block->entries.Count(); ++i) {
+        const std::string_view entry = block->entries[i];
+        std::fwrite(entry.data(), 1, entry.size(), stdout);
+        std::fputc('\n', stdout);
     }
-    // Nothing to change: the file stays as it is, block or none.
-    if (!EditGP4InfoList(list, args.remove, settings))
-        return kExitOk;
-    return WriteGP4Info(args.track) ? kExitOk : kExitFileProblem;
+    if (std::fflush(stdout) != 0)
+        throw IoError(IoError::kDiskFull, msg::kCliStandardOutput);
+    if (!block->whole)
+        ui.ShowMessage(MessageType::Warning, msg::kGP4InfoPartialRead);
+    return kExitOk;
 }
