@@ -89,7 +89,8 @@ struct GP4InfoWriteOutcome {
 // the list came from found the block, 0 when it found none. Refused: a list
 // the block cannot store; bytes that cannot be a track file; a block that is
 // no longer at readAt (or one where the read found none); a block that was
-// read only in part; a file that would grow beyond 2 GiB. A new block takes
+// read only in part; a block in which a section the header places starts; a
+// file that would grow beyond 2 GiB. So the new file is a track file again. A new block takes
 // the checksum's place, after a byte 0x00 when the byte before that place is
 // not one, so that the reader finds it again.
 GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::uint64_t readAt,

@@ -192,6 +192,9 @@ inline constexpr const char* kGP4InfoPartial =
     "The GP4info block of this track file could be read only in part: it holds a \"#\" or a "
     "field without its pair. Writing it back would lose the rest, so it is not rewritten. The "
     "track file was not changed.";
+inline constexpr const char* kGP4InfoInsideSections =
+    "The track file's header places a section inside its GP4info block: rewriting the block "
+    "would cut track data. The track file was not changed.";
 inline constexpr const char* kGP4InfoPartialRead =
     "the GP4info block could be read only in part (it holds a \"#\" or a field without its "
     "pair): only the entries shown were read, and the block will not be rewritten";

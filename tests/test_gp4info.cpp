@@ -493,3 +493,20 @@ TEST(GP4InfoPlan, RefusesWhatCannotBeATrackFileWhateverTheList) {
     ASSERT_TRUE(outcome.fault);
     EXPECT_EQ(outcome.fault->word, 20);
 }
+
+TEST(GP4InfoPlan, ABlockInWhichASectionStartsIsNotCut) {
+    NameValueList list;
+    list.Add("x=1");
+    // The block starts at 32 + 61; a section there is empty, one after it
+    // lies inside the block.
+    const std::uint32_t block = static_cast<std::uint32_t>(TrackBody().size());
+    for (std::uint32_t next : {block, block + 1, block + 9}) {
+        fileio::Bytes track = TrackWithBlock("#GP4INFO|a|1|b|2|c|3|#");
+        fileio::StoreU32(&track[kNextOffsetWord], next);
+        const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, 32 + block, list);
+        EXPECT_EQ(outcome.plan.has_value(), next == block) << next;
+        if (next != block) {
+            EXPECT_EQ(outcome.refusal, msg::kGP4InfoInsideSections);
+        }
+    }
+}
