@@ -101,8 +101,8 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 } // namespace
 
 char32_t FoldCase(char32_t c) {
-    if (c < 0x41)
-        return c;
+    if (c < 0x80)
+        return c >= U'A' && c <= U'Z' ? c + 32 : c;
     const FoldRun* end = std::end(kFoldRuns);
     const FoldRun* run = std::upper_bound(std::begin(kFoldRuns), end, c,
                                           [](char32_t x, const FoldRun& r) { return x < r.first; });
@@ -131,9 +131,33 @@ bool FoldedCodePoints::Next(char32_t& c) {
     return true;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char32_t AsciiFold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char32_t>(c + 32) : static_cast<char32_t>(c);
+}
+
+} // namespace
+
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (a == b)
         return true;
+    // ASCII is valid UTF-8 whose code points are its bytes.
+    if (IsAscii(a) && IsAscii(b)) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (AsciiFold(a[i]) != AsciiFold(b[i]))
+                return false;
+        return true;
+    }
     FoldedCodePoints x(a), y(b);
     char32_t cx, cy;
     for (;;) {
@@ -149,11 +173,18 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
 
 std::uint64_t FoldedHash(std::string_view text, std::uint64_t seed) {
     std::uint64_t h = seed ^ 0x9E3779B97F4A7C15u;
-    FoldedCodePoints points(text);
-    for (char32_t c; points.Next(c);) {
+    const auto mix = [&h](char32_t c) {
         h ^= c;
         h *= 0xBF58476D1CE4E5B9u;
         h ^= h >> 31;
+    };
+    if (IsAscii(text)) {
+        for (const char c : text)
+            mix(AsciiFold(c));
+    } else {
+        FoldedCodePoints points(text);
+        for (char32_t c; points.Next(c);)
+            mix(c);
     }
     h *= 0x94D049BB133111EBu;
     return h ^ (h >> 32);

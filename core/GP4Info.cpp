@@ -106,44 +106,41 @@ long FirstUnstorableEntry(const NameValueList& list) {
 
 namespace {
 
-template <typename Out> void AppendBlock(Out& out, const NameValueList& list) {
+using Firsts = std::vector<std::uint32_t>;
+
+template <typename Out>
+void AppendBlock(Out& out, const NameValueList& list, const Firsts& firsts) {
     out.insert(out.end(), kGP4InfoMarker.begin(), kGP4InfoMarker.end());
     // Each name with the value of its first namesake (letter case aside).
-    list.ForEachStored([&](std::string_view name, std::string_view value) {
-        out.insert(out.end(), name.begin(), name.end());
-        out.push_back(kFieldEnd);
-        out.insert(out.end(), value.begin(), value.end());
-        out.push_back(kFieldEnd);
-    });
+    list.ForEachStored(
+        [&](std::string_view name, std::string_view value) {
+            out.insert(out.end(), name.begin(), name.end());
+            out.push_back(kFieldEnd);
+            out.insert(out.end(), value.begin(), value.end());
+            out.push_back(kFieldEnd);
+        },
+        &firsts);
     out.push_back(kBlockEnd);
 }
 
-} // namespace
-
-std::string FormatGP4InfoBlock(const NameValueList& list) {
-    std::string block;
-    AppendBlock(block, list);
-    return block;
-}
-
-std::uint64_t GP4InfoBlockSize(const NameValueList& list) {
+std::uint64_t BlockSize(const NameValueList& list, const Firsts& firsts) {
     std::uint64_t size = kGP4InfoMarker.size() + 1;
-    list.ForEachStored([&](std::string_view name, std::string_view value) {
-        size += name.size() + value.size() + 2;
-    });
+    list.ForEachStored([&](std::string_view name,
+                           std::string_view value) { size += name.size() + value.size() + 2; },
+                       &firsts);
     return size;
 }
 
-fileio::Bytes BuildGP4InfoFile(std::span<const std::uint8_t> file, std::uint64_t position,
-                               const NameValueList& list, bool zeroBefore) {
+fileio::Bytes BuildFile(std::span<const std::uint8_t> file, std::uint64_t position,
+                        const NameValueList& list, bool zeroBefore, const Firsts& firsts) {
     const std::size_t head =
         static_cast<std::size_t>(std::min<std::uint64_t>(position, file.size()));
     fileio::Bytes out;
-    out.reserve(head + (zeroBefore ? 1 : 0) + GP4InfoBlockSize(list) + kChecksumSize);
+    out.reserve(head + (zeroBefore ? 1 : 0) + BlockSize(list, firsts) + kChecksumSize);
     out.insert(out.end(), file.begin(), file.begin() + static_cast<std::ptrdiff_t>(head));
     if (zeroBefore)
         out.push_back(0x00);
-    AppendBlock(out, list);
+    AppendBlock(out, list, firsts);
     out.insert(out.end(), kChecksumSize, 0);
     // The word at 8 holds the checksum's position, which the block has moved.
     if (head >= kChecksumOffsetWord + 4)
@@ -151,6 +148,23 @@ fileio::Bytes BuildGP4InfoFile(std::span<const std::uint8_t> file, std::uint64_t
                          static_cast<std::uint32_t>(out.size() - kChecksumSize));
     StoreChecksum(out);
     return out;
+}
+
+} // namespace
+
+std::string FormatGP4InfoBlock(const NameValueList& list) {
+    std::string block;
+    AppendBlock(block, list, list.FirstNamesakes());
+    return block;
+}
+
+std::uint64_t GP4InfoBlockSize(const NameValueList& list) {
+    return BlockSize(list, list.FirstNamesakes());
+}
+
+fileio::Bytes BuildGP4InfoFile(std::span<const std::uint8_t> file, std::uint64_t position,
+                               const NameValueList& list, bool zeroBefore) {
+    return BuildFile(file, position, list, zeroBefore, list.FirstNamesakes());
 }
 
 bool EditGP4InfoList(NameValueList& list, const std::vector<std::string>& remove,
@@ -219,14 +233,15 @@ GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::ui
     // Names equal but for letter case are all written with the first one's
     // value, so the block may come out far larger than the list: its size is
     // known before anything is built.
+    const Firsts firsts = list.FirstNamesakes();
     const std::uint64_t newSize =
-        position + (zeroBefore ? 1 : 0) + GP4InfoBlockSize(list) + kChecksumSize;
+        position + (zeroBefore ? 1 : 0) + BlockSize(list, firsts) + kChecksumSize;
     if (newSize > kMaxPosition) {
         outcome.refusal = msg::kGP4InfoTooLarge;
         return outcome;
     }
     GP4InfoWritePlan plan;
-    plan.file = BuildGP4InfoFile(file, position, list, zeroBefore);
+    plan.file = BuildFile(file, position, list, zeroBefore, firsts);
     plan.position = position + (zeroBefore ? 1 : 0);
     outcome.plan = std::move(plan);
     return outcome;

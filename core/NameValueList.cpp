@@ -155,10 +155,9 @@ std::size_t NameValueList::RemoveAllNamed(std::string_view name) {
     return count - kept;
 }
 
-void NameValueList::ForEachStored(
-    const std::function<void(std::string_view name, std::string_view value)>& f) const {
+std::vector<std::uint32_t> NameValueList::FirstNamesakes() const {
     // The first entry of each name, in an open-addressing table keyed by the
-    // hash of the folded name: each entry is hashed once.
+    // hash of the folded name.
     struct Slot {
         std::uint32_t entryPlusOne = 0;
         std::uint32_t hash = 0;
@@ -166,32 +165,34 @@ void NameValueList::ForEachStored(
     std::vector<Slot> slots(16);
     std::size_t used = 0;
     const std::uint64_t seed = HashSeed();
-    std::string_view stored;
+    std::vector<std::uint32_t> firsts(ends_.size(), kNoEntry);
+    std::string_view name, stored;
     // The slot for name, empty or holding its first entry.
-    const auto find = [&](std::string_view name, std::uint32_t hash) -> Slot& {
+    const auto find = [&](std::string_view n, std::uint32_t hash) -> Slot& {
         const std::size_t mask = slots.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             Slot& slot = slots[at];
             if (slot.entryPlusOne == 0)
                 return slot;
             if (slot.hash == hash && NameOf(slot.entryPlusOne - 1, stored) &&
-                SameTextIgnoringCase(stored, name))
+                SameTextIgnoringCase(stored, n))
                 return slot;
         }
     };
-    const auto hashOf = [&](std::string_view name) {
-        return static_cast<std::uint32_t>(FoldedHash(name, seed));
-    };
-
-    std::string_view name;
+    bool bare = false; // an entry without a "=", which looks up the empty name
     for (std::size_t i = 0; i < ends_.size(); ++i) {
-        if (!NameOf(i, name))
+        if (!NameOf(i, name)) {
+            bare = true;
             continue;
-        const std::uint32_t hash = hashOf(name);
+        }
+        const std::uint32_t hash = static_cast<std::uint32_t>(FoldedHash(name, seed));
         Slot& slot = find(name, hash);
-        if (slot.entryPlusOne != 0)
+        if (slot.entryPlusOne != 0) {
+            firsts[i] = slot.entryPlusOne - 1;
             continue;
+        }
         slot = {static_cast<std::uint32_t>(i + 1), hash};
+        firsts[i] = static_cast<std::uint32_t>(i);
         if (++used * 2 > slots.size()) {
             std::vector<Slot> old(slots.size() * 2);
             old.swap(slots);
@@ -206,14 +207,31 @@ void NameValueList::ForEachStored(
             }
         }
     }
+    if (bare) {
+        // The first entry named "" may come after the bare entries.
+        const Slot& slot = find({}, static_cast<std::uint32_t>(FoldedHash({}, seed)));
+        for (std::size_t i = 0; i < ends_.size(); ++i)
+            if (!NameOf(i, name))
+                firsts[i] = slot.entryPlusOne == 0 ? kNoEntry : slot.entryPlusOne - 1;
+    }
+    return firsts;
+}
 
+void NameValueList::ForEachStored(
+    const std::function<void(std::string_view name, std::string_view value)>& f,
+    const std::vector<std::uint32_t>* firsts) const {
+    std::vector<std::uint32_t> own;
+    if (firsts == nullptr) {
+        own = FirstNamesakes();
+        firsts = &own;
+    }
+    std::string_view name;
     for (std::size_t i = 0; i < ends_.size(); ++i) {
         if (!NameOf(i, name))
             name = {};
-        const Slot& slot = find(name, hashOf(name));
         std::string_view value;
-        if (slot.entryPlusOne != 0) {
-            const std::string_view first = (*this)[slot.entryPlusOne - 1];
+        if ((*firsts)[i] != kNoEntry) {
+            const std::string_view first = (*this)[(*firsts)[i]];
             value = first.substr(first.find('=') + 1);
         }
         f(name, value);

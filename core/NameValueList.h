@@ -45,11 +45,16 @@ class NameValueList {
     // Removes every entry with a "=" whose name equals name; gives back how
     // many there were.
     std::size_t RemoveAllNamed(std::string_view name);
+    // For each entry, the index of the entry whose value Values(Names(i))
+    // gives (its first namesake with a "="), or kNoEntry when there is none.
+    // Each name is hashed once.
+    static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> FirstNamesakes() const;
     // Calls f for each entry in order with Names(i) and Values(Names(i)), as a
     // writer stores the list: of names equal but for letter case, each one
-    // with the value of the first.
-    void ForEachStored(
-        const std::function<void(std::string_view name, std::string_view value)>& f) const;
+    // with the value of the first. firsts: FirstNamesakes(), when known.
+    void ForEachStored(const std::function<void(std::string_view name, std::string_view value)>& f,
+                       const std::vector<std::uint32_t>* firsts = nullptr) const;
 
     // A copy of the entries.
     std::vector<std::string> Items() const;
