@@ -1,21 +1,13 @@
 #include "TrackShape.h"
 
+#include "Format.h"
 #include "IoError.h"
 #include "Messages.h"
 #include "TrackFile.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr std::uint64_t kMinTrackSize = kTrackHeaderSize + kChecksumSize;
-
-template <typename... Args> std::string Formatted(const char* format, Args... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
 
 } // namespace
 
@@ -39,21 +31,21 @@ std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file) {
 
 std::string TrackFaultText(const TrackFault& fault, const std::string& path) {
     if (fault.kind == TrackFault::Kind::TooShort)
-        return Formatted(msg::kNotTrackTooShort, path.c_str(),
-                         static_cast<unsigned long long>(fault.size),
-                         static_cast<unsigned long long>(kMinTrackSize));
-    return Formatted(msg::kNotTrackSectionPastEnd, path.c_str(), fault.word,
-                     static_cast<unsigned long long>(fault.section),
-                     static_cast<unsigned long long>(fault.checksumAt));
+        return Format(msg::kNotTrackTooShort, path.c_str(),
+                      static_cast<unsigned long long>(fault.size),
+                      static_cast<unsigned long long>(kMinTrackSize));
+    return Format(msg::kNotTrackSectionPastEnd, path.c_str(), fault.word,
+                  static_cast<unsigned long long>(fault.section),
+                  static_cast<unsigned long long>(fault.checksumAt));
 }
 
 std::string TrackFaultVerdict(const TrackFault& fault) {
     if (fault.kind == TrackFault::Kind::TooShort)
-        return Formatted(msg::kCliNotTrackTooShort, static_cast<unsigned long long>(fault.size),
-                         static_cast<unsigned long long>(kMinTrackSize));
-    return Formatted(msg::kCliNotTrackSectionPastEnd, fault.word,
-                     static_cast<unsigned long long>(fault.section),
-                     static_cast<unsigned long long>(fault.checksumAt));
+        return Format(msg::kCliNotTrackTooShort, static_cast<unsigned long long>(fault.size),
+                      static_cast<unsigned long long>(kMinTrackSize));
+    return Format(msg::kCliNotTrackSectionPastEnd, fault.word,
+                  static_cast<unsigned long long>(fault.section),
+                  static_cast<unsigned long long>(fault.checksumAt));
 }
 
 std::uint64_t LimitInBytes(FileLimit limit) {
@@ -64,9 +56,8 @@ std::optional<std::string> FileSizeRefusal(std::uint64_t size, FileLimit limit,
                                            const std::string& path) {
     if (size <= LimitInBytes(limit))
         return std::nullopt;
-    return Formatted(limit == FileLimit::Track ? msg::kTrackFileTooLarge
-                                               : msg::kGP4InfoFileTooLarge,
-                     path.c_str(), static_cast<unsigned long long>(size));
+    return Format(limit == FileLimit::Track ? msg::kTrackFileTooLarge : msg::kGP4InfoFileTooLarge,
+                  path.c_str(), static_cast<unsigned long long>(size));
 }
 
 fileio::Bytes ReadFileWithin(const std::string& path, FileLimit limit) {
