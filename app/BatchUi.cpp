@@ -32,7 +32,7 @@ void BatchUi::ShowMessage(MessageType type, const std::string& text) {
 void BatchUi::ShowError(const std::exception& error) {
     const auto* own = dynamic_cast<const Error*>(&error);
     const std::string module = paths::ExtractFileName(fileio::ProgramFilePath());
-    const std::string message = error.what();
+    const std::string message = MessageOf(error);
     const char* dot = !message.empty() && message.back() == '.' ? "" : ".";
     const std::string text = Format(msg::kBatchException, own ? own->ClassName() : "exception",
                                     module.empty() ? "torvex4" : module.c_str(),

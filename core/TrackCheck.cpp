@@ -10,6 +10,7 @@
 TrackCheckResult CheckTrack(std::span<const std::uint8_t> file) {
     TrackCheckResult r;
     r.size = file.size();
+    r.fault = FindTrackFault(file);
     if (!r.LongEnough())
         return r;
     const std::uint8_t* end = file.data() + file.size() - kChecksumSize;
@@ -33,9 +34,15 @@ void RepairTrack(std::span<std::uint8_t> file) {
     StoreChecksum(file);
 }
 
+TrackCheckResult CheckTrackFile(const std::string& path) {
+    return CheckTrack(ReadFileWithin(path, FileLimit::Track));
+}
+
 TrackCheckResult RepairTrackFile(const std::string& path) {
-    fileio::Bytes file = fileio::ReadWholeFile(path);
+    fileio::Bytes file = ReadFileWithin(path, FileLimit::Track);
     const TrackCheckResult before = CheckTrack(file);
+    if (before.fault)
+        throw Error(TrackFaultText(*before.fault, path));
     if (before.AllRight())
         return before;
     RepairTrack(file);

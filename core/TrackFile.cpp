@@ -7,6 +7,7 @@
 #include "MagicLayout.h"
 #include "Messages.h"
 #include "PathRules.h"
+#include "TrackShape.h"
 #include "UserInterface.h"
 
 #include <algorithm>
@@ -69,48 +70,36 @@ bool UpdateChecksum(const std::string& trackPath) {
     }
 }
 
-namespace {
-
-std::uint32_t WordAt(std::span<const std::uint8_t> track, std::uint64_t pos) {
-    if (pos + 4 > track.size())
-        throw IoError(IoError::kReadBeyondEnd);
-    return LoadU32(track.data() + pos);
-}
-
-} // namespace
-
 InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
                                std::span<const std::uint8_t> taggedRecord) {
+    InsertionOutcome outcome;
+    outcome.fault = FindTrackFault(track);
+    if (outcome.fault)
+        return outcome;
+    // From here on both sections start no later than the checksum.
     const std::uint64_t size = track.size();
-    const std::uint64_t magic = WordAt(track, kMagicOffsetWord);
-    const std::uint64_t next = WordAt(track, kNextOffsetWord);
+    const std::uint64_t magic = LoadU32(track.data() + kMagicOffsetWord);
+    const std::uint64_t next = LoadU32(track.data() + kNextOffsetWord);
     const std::uint64_t tailStart = next + kTrackHeaderSize;
-    if (tailStart > size)
-        throw IoError(IoError::kReadBeyondEnd);
 
     // A stored record sits at the magic offset when its tag is there.
-    bool stored = false;
-    if (magic + kTrackHeaderSize < size) {
-        const std::uint64_t at = magic + kTrackHeaderSize;
-        if (at + kMagicTag.size() > size)
-            throw IoError(IoError::kReadBeyondEnd);
-        stored = std::equal(kMagicTag.begin(), kMagicTag.end(),
-                            track.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::uint64_t at = magic + kTrackHeaderSize;
+    const bool stored = std::equal(kMagicTag.begin(), kMagicTag.end(),
+                                   track.begin() + static_cast<std::ptrdiff_t>(at));
+    if (stored && next <= magic) {
+        outcome.refusal = msg::kNextBeforeMagic;
+        return outcome;
     }
-    if (stored && next < magic)
-        return {std::nullopt, msg::kNextBeforeMagic};
-    // The tail carries the old checksum; with fewer than four bytes the new
-    // checksum would land on the record itself.
-    if (size - tailStart < kChecksumSize)
-        return {std::nullopt, msg::kNoRoomForChecksum};
 
     const std::uint64_t offset = stored ? magic : next;
     const std::uint64_t headEnd = offset + kTrackHeaderSize;
     const std::uint64_t tailSize = size - tailStart;
     const std::uint64_t newSize = headEnd + taggedRecord.size() + tailSize;
     if (newSize > std::numeric_limits<std::uint32_t>::max() ||
-        newSize > std::numeric_limits<std::size_t>::max())
-        return {std::nullopt, msg::kTrackTooLarge};
+        newSize > std::numeric_limits<std::size_t>::max()) {
+        outcome.refusal = msg::kTrackTooLarge;
+        return outcome;
+    }
 
     InsertionPlan plan;
     plan.offset = offset;
@@ -128,7 +117,8 @@ InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
     StoreU32(plan.file.data() + kNextOffsetWord,
              static_cast<std::uint32_t>(offset + taggedRecord.size()));
     StoreChecksum(plan.file);
-    return {std::move(plan), {}};
+    outcome.plan = std::move(plan);
+    return outcome;
 }
 
 std::string BackupPathFor(const std::string& trackPath) {
@@ -146,10 +136,12 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
     if (!record)
         return false;
 
-    const fileio::Bytes track = fileio::ReadWholeFile(trackPath);
+    const fileio::Bytes track = ReadFileWithin(trackPath, FileLimit::Track);
     InsertionOutcome outcome = PlanInsertion(track, *record);
     if (!outcome.plan) {
-        Ui().ShowMessage(MessageType::Error, outcome.refusal);
+        Ui().ShowMessage(MessageType::Error, outcome.fault
+                                                 ? TrackFaultText(*outcome.fault, trackPath)
+                                                 : outcome.refusal);
         return false;
     }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "FileIO.h"
+#include "TrackShape.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,20 +49,23 @@ struct InsertionPlan {
     std::uint64_t offset; // where the record went, counted from byte 32
     bool replaced;        // a stored record was replaced
 };
-// Either the plan, or the reason the header is refused (a message for the
-// user). A header or tag read beyond the end of the file raises the IoError
-// "Read beyond end of file", as reading the file itself would.
+// Either the plan, or why there is none: the bytes cannot be a track file
+// (fault, see TrackShape.h), or a message for the user (refusal): a stored
+// record whose next section does not start after it, or a file that would
+// grow beyond what the header can address.
 struct InsertionOutcome {
     std::optional<InsertionPlan> plan;
+    std::optional<TrackFault> fault;
     std::string refusal;
 };
 InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
                                std::span<const std::uint8_t> taggedRecord);
 
 // The whole insertion of a magic text file into a track file, reporting to the
-// user through Ui(): "File not found!", the compiler's refusal, a damaged
-// header, a backup that failed, "Done.". Gives back whether a record was
-// inserted. I/O errors are raised; the track file is then unchanged.
+// user through Ui(): "File not found!", the compiler's refusal, a file that
+// cannot be a track file, a damaged header, a backup that failed, "Done.".
+// Gives back whether a record was inserted. I/O errors, and a track file
+// larger than 4 GiB, are raised; the track file is then unchanged.
 bool InsertMagicData(const std::string& magicTextPath, const std::string& trackPath);
 
 // The backup copy's path: the last extension replaced by ".bak".

@@ -26,5 +26,5 @@ void CliUi::ShowMessage(MessageType, const std::string& text) {
 
 void CliUi::ShowError(const std::exception& error) {
     const auto* io = dynamic_cast<const IoError*>(&error);
-    Report(io && !io->Path().empty() ? io->Path() : file_, error.what());
+    Report(io && !io->Path().empty() ? io->Path() : file_, MessageOf(error));
 }
