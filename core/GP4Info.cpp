@@ -223,11 +223,15 @@ GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::ui
         position = readAt;
         // The block lies after the sections the header places; one that
         // starts inside it would be cut.
-        for (const std::uint64_t word : {kMagicOffsetWord, kNextOffsetWord})
-            if (fileio::LoadU32(file.data() + word) + kTrackHeaderSize > position) {
+        for (const std::uint64_t word : {kMagicOffsetWord, kNextOffsetWord}) {
+            const std::uint64_t section = fileio::LoadU32(file.data() + word) + kTrackHeaderSize;
+            if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, file.size()))
+                continue;
+            if (section > position) {
                 outcome.refusal = msg::kGP4InfoInsideSections;
                 return outcome;
             }
+        }
     }
 
     // Names equal but for letter case are all written with the first one's

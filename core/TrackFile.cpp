@@ -76,7 +76,8 @@ InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
     outcome.fault = FindTrackFault(track);
     if (outcome.fault)
         return outcome;
-    // From here on both sections start no later than the checksum.
+    // From here on the next section starts no later than the checksum, and so
+    // does the magic section unless it places nothing.
     const std::uint64_t size = track.size();
     const std::uint64_t magic = LoadU32(track.data() + kMagicOffsetWord);
     const std::uint64_t next = LoadU32(track.data() + kNextOffsetWord);
@@ -84,7 +85,8 @@ InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
 
     // A stored record sits at the magic offset when its tag is there.
     const std::uint64_t at = magic + kTrackHeaderSize;
-    const bool stored = std::equal(kMagicTag.begin(), kMagicTag.end(),
+    const bool stored = !MagicOffsetPointsAtNothing(at, size) &&
+                        std::equal(kMagicTag.begin(), kMagicTag.end(),
                                    track.begin() + static_cast<std::ptrdiff_t>(at));
     if (stored && next <= magic) {
         outcome.refusal = msg::kNextBeforeMagic;

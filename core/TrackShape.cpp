@@ -11,6 +11,10 @@ constexpr std::uint64_t kMinTrackSize = kTrackHeaderSize + kChecksumSize;
 
 } // namespace
 
+bool MagicOffsetPointsAtNothing(std::uint64_t section, std::uint64_t fileSize) {
+    return section >= fileSize;
+}
+
 std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file) {
     TrackFault fault;
     fault.size = file.size();
@@ -20,6 +24,8 @@ std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file) {
     fault.checksumAt = file.size() - kChecksumSize;
     for (const std::uint64_t word : {kMagicOffsetWord, kNextOffsetWord}) {
         const std::uint64_t section = fileio::LoadU32(file.data() + word) + kTrackHeaderSize;
+        if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, file.size()))
+            continue;
         if (section > fault.checksumAt) {
             fault.word = static_cast<int>(word);
             fault.section = section;

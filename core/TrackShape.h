@@ -4,8 +4,9 @@
 //
 // A track file holds its 32-byte header and its 4-byte checksum, and the
 // sections that the header words at 20 and 24 place (their offsets count from
-// byte 32) start no later than the checksum. Past that, every offset read from
-// the header may be used without further bounds checks.
+// byte 32) start no later than the checksum, or, for the magic offset, at or
+// past the end of the file, where it places nothing. Past that, every offset
+// read from the header may be used after that one test.
 //
 // The size limits are the format's own: the header's words address 4 GiB, and
 // the GP4info block's position is a signed 32-bit number. A larger file is
@@ -35,6 +36,10 @@ struct TrackFault {
     std::uint64_t section = 0;    // SectionPastEnd: the position it gives
     std::uint64_t checksumAt = 0; // SectionPastEnd: size - 4
 };
+
+// A magic offset at or past the end of the file is how a track file without a
+// stored record may say so: that section is nothing, and never a fault.
+bool MagicOffsetPointsAtNothing(std::uint64_t section, std::uint64_t fileSize);
 
 // Nothing when the bytes can be a track file.
 std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file);

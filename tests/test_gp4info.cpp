@@ -487,11 +487,22 @@ TEST(GP4InfoPlan, RefusesWhatCannotBeATrackFileWhateverTheList) {
     NameValueList list;
     list.Add("x=1");
     fileio::Bytes track = MakeTrack(0, 0, TrackBody());
-    fileio::StoreU32(&track[kMagicOffsetWord], static_cast<std::uint32_t>(track.size()));
+    fileio::StoreU32(&track[kNextOffsetWord], static_cast<std::uint32_t>(track.size()));
     const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, 0, list);
     EXPECT_FALSE(outcome.plan);
     ASSERT_TRUE(outcome.fault);
-    EXPECT_EQ(outcome.fault->word, 20);
+    EXPECT_EQ(outcome.fault->word, 24);
+}
+
+TEST(GP4InfoPlan, AMagicOffsetPastTheEndPlacesNothingThatCouldBeCut) {
+    NameValueList list;
+    list.Add("x=1");
+    fileio::Bytes track = TrackWithBlock("#GP4INFO|a|1|#");
+    fileio::StoreU32(&track[kMagicOffsetWord], 0xFFFFFFF0u);
+    StoreChecksum(track);
+    const std::optional<GP4InfoBlock> block = FindGP4InfoBlock(track);
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(PlanGP4InfoWrite(track, block->position, list).plan);
 }
 
 TEST(GP4InfoPlan, ABlockInWhichASectionStartsIsNotCut) {

@@ -111,18 +111,24 @@ TEST(InsertionPlan, InsertsBeforeTheNextSectionWithoutAStoredRecord) {
     EXPECT_TRUE(ChecksumIsRight(f));
 }
 
-TEST(InsertionPlan, AMagicOffsetAtTheChecksumMeansNoStoredRecordAndPastItNoTrackFile) {
+TEST(InsertionPlan, AMagicOffsetAtOrPastTheEndMeansNoStoredRecord) {
     fileio::Bytes body = Body(40, 4);
     fileio::Bytes track = MakeTrack(0, 10, body);
-    const std::uint32_t atChecksum = static_cast<std::uint32_t>(track.size() - 4 - 32);
-    fileio::StoreU32(&track[20], atChecksum);
-    InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
-    ASSERT_TRUE(out.plan);
-    EXPECT_EQ(out.plan->offset, 10u);
-
-    for (std::uint32_t magic : {atChecksum + 1, atChecksum + 4, 0xFFFFFFE0u, 0xFFFFFFFFu}) {
+    const std::uint32_t atEnd = static_cast<std::uint32_t>(track.size() - 32);
+    for (std::uint32_t magic : {atEnd - 4, atEnd, atEnd + 1, 0xFFFFFFE0u, 0xFFFFFFFFu}) {
         fileio::StoreU32(&track[20], magic);
-        out = PlanInsertion(track, MakeTaggedRecord(1, {}));
+        InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
+        ASSERT_TRUE(out.plan) << magic;
+        EXPECT_EQ(out.plan->offset, 10u) << magic;
+    }
+}
+
+TEST(InsertionPlan, AMagicTagThatWouldRunPastTheEndIsNoTrackFile) {
+    fileio::Bytes track = MakeTrack(0, 10, Body(40, 4));
+    const std::uint32_t atChecksum = static_cast<std::uint32_t>(track.size() - 4 - 32);
+    for (std::uint32_t magic : {atChecksum + 1, atChecksum + 3}) {
+        fileio::StoreU32(&track[20], magic);
+        InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
         EXPECT_FALSE(out.plan) << magic;
         ASSERT_TRUE(out.fault) << magic;
         EXPECT_EQ(out.fault->word, 20) << magic;
@@ -182,11 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, DamagedHeaders,
     ::testing::Values(DamagedHeader{"next section past the end", 8, 21, 24},
                       DamagedHeader{"next offset near 2^32", 8, 0xFFFFFFF0u, 24},
-                      DamagedHeader{"next offset 2^32-1", 99, 0xFFFFFFFFu, 20},
+                      DamagedHeader{"next offset 2^32-1", 99, 0xFFFFFFFFu, 24},
                       DamagedHeader{"next before the stored record", 8, 4, 0},
                       DamagedHeader{"next where the stored record starts", 8, 8, 0},
                       DamagedHeader{"no room for the checksum", 8, 17, 24},
-                      DamagedHeader{"next at the very end", 99, 20, 20},
+                      DamagedHeader{"next at the very end", 99, 20, 24},
                       DamagedHeader{"tag read past the end", 18, 12, 20},
                       DamagedHeader{"both sections at the checksum", 16, 16, -1}),
     [](const auto& info) {

@@ -42,7 +42,8 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
     if (block && !block->whole)
         ui.ShowMessage(MessageType::Warning, msg::kGP4InfoPartialRead);
     if (args.json) {
-        PrintJson(InfoJson(args.track, block.has_value(), block ? block->entries : NameValueList{}));
+        PrintJson(
+            InfoJson(args.track, block.has_value(), block ? block->entries : NameValueList{}));
         return kExitOk;
     }
     if (!block)
