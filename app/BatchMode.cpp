@@ -48,7 +48,9 @@ BatchResult ProcessCommandLine(const std::vector<std::string>& args) {
     ui.SetFile(track);
     try {
         return {true, InsertMagicData(magic, track) ? kBatchInserted : kBatchNotInserted};
-    } catch (const Error& e) {
+    } catch (const std::exception& e) {
+        // Errors of the core, and an allocation that failed ("Not enough
+        // memory"): reported, the track file unchanged.
         ui.ShowError(e);
         return {true, kBatchIoError};
     }

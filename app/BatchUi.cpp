@@ -35,7 +35,7 @@ void BatchUi::ShowError(const std::exception& error) {
     // The message names the file it is about.
     const auto* io = dynamic_cast<const IoError*>(&error);
     const std::string file = io && !io->Path().empty() ? io->Path() : file_;
-    const std::string message = file.empty() ? error.what() : file + ": " + error.what();
+    const std::string message = file.empty() ? MessageOf(error) : file + ": " + MessageOf(error);
     const char* dot = !message.empty() && message.back() == '.' ? "" : ".";
     const std::string text = Format(msg::kBatchException, own ? own->ClassName() : "exception",
                                     module.empty() ? "torvex4" : module.c_str(),

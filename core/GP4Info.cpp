@@ -6,7 +6,7 @@
 #include "KestrumVar.h"
 #include "Messages.h"
 #include "TrackFile.h"
-#include "TrackRewrite.h"
+#include "TrackShape.h"
 #include "UserInterface.h"
 
 #include <algorithm>
@@ -17,18 +17,11 @@ namespace {
 constexpr std::uint8_t kFieldEnd = '|';
 constexpr std::uint8_t kBlockEnd = '#';
 
-// The marker at pos, with room for the block's end after it; size is the
-// file's size when bytes hold only a part of it, from pos on.
-bool MarkerAt(std::span<const std::uint8_t> bytes, std::uint64_t pos, std::uint64_t size) {
-    if (pos > size || size - pos < kGP4InfoMinTail || pos > bytes.size() ||
-        bytes.size() - pos < kGP4InfoMarker.size())
+bool MarkerAt(std::span<const std::uint8_t> file, std::uint64_t pos) {
+    if (pos > file.size() || file.size() - pos < kGP4InfoMinTail)
         return false;
     return std::equal(kGP4InfoMarker.begin(), kGP4InfoMarker.end(),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(pos));
-}
-
-bool MarkerAt(std::span<const std::uint8_t> file, std::uint64_t pos) {
-    return MarkerAt(file, pos, file.size());
+                      file.begin() + static_cast<std::ptrdiff_t>(pos));
 }
 
 // GP4InfoPos is a signed 32-bit position.
@@ -51,28 +44,53 @@ std::optional<GP4InfoBlock> FindGP4InfoBlock(std::span<const std::uint8_t> file)
     if (!start || !MarkerAt(file, *start))
         return std::nullopt;
 
-    std::vector<std::string> fields;
-    std::string field;
-    for (std::uint64_t i = *start + kGP4InfoMarker.size();; ++i) {
-        // The end mark at size - 5 always stops this loop.
-        const std::uint8_t c = file[i];
-        if (c == kFieldEnd || c == kBlockEnd) {
-            fields.push_back(std::move(field));
-            field.clear();
-            if (c == kBlockEnd)
-                break;
-        } else {
-            field.push_back(static_cast<char>(c));
-        }
-    }
-
     GP4InfoBlock block;
     block.position = *start;
-    for (std::size_t i = 0; i + 1 < fields.size(); i += 2)
-        block.entries.push_back(fields[i] + "=" + fields[i + 1]);
-    if (fields.size() % 2 == 1)
-        block.entries.push_back(fields.back());
-    block.entries.pop_back();
+    const std::uint64_t first = *start + kGP4InfoMarker.size();
+    // The fields end at the first '#', which the end mark at size - 5 makes
+    // sure of; the entries take their bytes (a '=' for each '|' pair) and an
+    // offset each, which is made room for at once.
+    const std::uint64_t end = static_cast<std::uint64_t>(
+        std::find(file.begin() + static_cast<std::ptrdiff_t>(first), file.end(), kBlockEnd) -
+        file.begin());
+    const std::uint64_t bars = static_cast<std::uint64_t>(
+        std::count(file.begin() + static_cast<std::ptrdiff_t>(first),
+                   file.begin() + static_cast<std::ptrdiff_t>(end), kFieldEnd));
+    block.entries.Reserve(static_cast<std::size_t>(bars / 2),
+                          static_cast<std::size_t>(end - first));
+    // Whole: the end mark is the first '#', and the fields before it pair up,
+    // each pair closed by its '|' (the field the end mark closes is empty).
+    block.whole =
+        end == file.size() - 5 && bars % 2 == 0 && (end == first || file[end - 1] == kFieldEnd);
+
+    // Fields are paired as they come. The last entry formed is not one, so
+    // each entry is added only once the next one is formed.
+    const char* const bytes = reinterpret_cast<const char*>(file.data());
+    std::optional<std::string_view> name;
+    std::optional<std::pair<std::string_view, std::string_view>> pending;
+    std::uint64_t fieldStart = first;
+    for (std::uint64_t i = first; i <= end; ++i) {
+        const std::uint8_t c = file[i];
+        if (c != kFieldEnd && c != kBlockEnd)
+            continue;
+        const std::string_view field(bytes + fieldStart, i - fieldStart);
+        fieldStart = i + 1;
+        if (c == kBlockEnd) {
+            // This field forms the last entry (a pair, or an odd field out
+            // alone), which is dropped.
+            if (pending)
+                block.entries.AddPair(pending->first, pending->second);
+            break;
+        }
+        if (!name) {
+            name = field;
+            continue;
+        }
+        if (pending)
+            block.entries.AddPair(pending->first, pending->second);
+        pending.emplace(*name, field);
+        name.reset();
+    }
     return block;
 }
 
@@ -87,30 +105,43 @@ long FirstUnstorableEntry(const NameValueList& list) {
     return -1;
 }
 
-std::string FormatGP4InfoBlock(const NameValueList& list) {
-    std::string block(kGP4InfoMarker);
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        // Values looks the name up again, so of two entries whose names differ
-        // only in case both are written with the first one's value.
-        const std::string name = list.Names(i);
-        block += name;
-        block += static_cast<char>(kFieldEnd);
-        block += list.Values(name);
-        block += static_cast<char>(kFieldEnd);
-    }
-    block += static_cast<char>(kBlockEnd);
-    return block;
+namespace {
+
+using Firsts = std::vector<std::uint32_t>;
+
+template <typename Out>
+void AppendBlock(Out& out, const NameValueList& list, const Firsts& firsts) {
+    out.insert(out.end(), kGP4InfoMarker.begin(), kGP4InfoMarker.end());
+    // Each name with the value of its first namesake (letter case aside).
+    list.ForEachStored(
+        [&](std::string_view name, std::string_view value) {
+            out.insert(out.end(), name.begin(), name.end());
+            out.push_back(kFieldEnd);
+            out.insert(out.end(), value.begin(), value.end());
+            out.push_back(kFieldEnd);
+        },
+        &firsts);
+    out.push_back(kBlockEnd);
 }
 
-fileio::Bytes BuildGP4InfoFile(std::span<const std::uint8_t> file, std::uint64_t position,
-                               const NameValueList& list) {
-    const std::string block = FormatGP4InfoBlock(list);
+std::uint64_t BlockSize(const NameValueList& list, const Firsts& firsts) {
+    std::uint64_t size = kGP4InfoMarker.size() + 1;
+    list.ForEachStored([&](std::string_view name,
+                           std::string_view value) { size += name.size() + value.size() + 2; },
+                       &firsts);
+    return size;
+}
+
+fileio::Bytes BuildFile(std::span<const std::uint8_t> file, std::uint64_t position,
+                        const NameValueList& list, bool zeroBefore, const Firsts& firsts) {
     const std::size_t head =
         static_cast<std::size_t>(std::min<std::uint64_t>(position, file.size()));
     fileio::Bytes out;
-    out.reserve(head + block.size() + kChecksumSize);
+    out.reserve(head + (zeroBefore ? 1 : 0) + BlockSize(list, firsts) + kChecksumSize);
     out.insert(out.end(), file.begin(), file.begin() + static_cast<std::ptrdiff_t>(head));
-    out.insert(out.end(), block.begin(), block.end());
+    if (zeroBefore)
+        out.push_back(0x00);
+    AppendBlock(out, list, firsts);
     out.insert(out.end(), kChecksumSize, 0);
     // The word at 8 holds the checksum's position, which the block has moved.
     if (head >= kChecksumOffsetWord + 4)
@@ -120,65 +151,181 @@ fileio::Bytes BuildGP4InfoFile(std::span<const std::uint8_t> file, std::uint64_t
     return out;
 }
 
+} // namespace
+
+std::string FormatGP4InfoBlock(const NameValueList& list) {
+    std::string block;
+    AppendBlock(block, list, list.FirstNamesakes());
+    return block;
+}
+
+std::uint64_t GP4InfoBlockSize(const NameValueList& list) {
+    return BlockSize(list, list.FirstNamesakes());
+}
+
+fileio::Bytes BuildGP4InfoFile(std::span<const std::uint8_t> file, std::uint64_t position,
+                               const NameValueList& list, bool zeroBefore) {
+    return BuildFile(file, position, list, zeroBefore, list.FirstNamesakes());
+}
+
+bool EditGP4InfoList(NameValueList& list, const std::vector<std::string>& remove,
+                     const std::vector<std::pair<std::string, std::string>>& set) {
+    bool changed = false;
+    for (const std::string& name : remove)
+        changed |= list.RemoveAllNamed(name) > 0;
+    for (const auto& [name, value] : set) {
+        const long i = list.IndexOfName(name);
+        const bool same = value.empty()
+                              ? i < 0
+                              : i >= 0 && list[static_cast<std::size_t>(i)] == name + "=" + value;
+        if (!same) {
+            list.SetValue(name, value);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::uint64_t readAt,
+                                     const NameValueList& list) {
+    GP4InfoWriteOutcome outcome;
+    if (long bad = FirstUnstorableEntry(list); bad >= 0) {
+        outcome.refusal = Format(msg::kGP4InfoUnstorable, bad + 1);
+        return outcome;
+    }
+    outcome.fault = FindTrackFault(file);
+    if (outcome.fault)
+        return outcome;
+
+    const std::optional<GP4InfoBlock> block = FindGP4InfoBlock(file);
+    std::uint64_t position;
+    bool zeroBefore = false;
+    if (readAt == 0) {
+        // A block the read did not see would stay and a second one follow it.
+        if (block) {
+            outcome.refusal = msg::kGP4InfoMoved;
+            return outcome;
+        }
+        // The new block takes the checksum's place; the reader finds it by
+        // the byte 0x00 before it. That byte lies after the track's last
+        // section, where the header's offsets point at nothing.
+        position = file.size() - kChecksumSize;
+        zeroBefore = file[position - 1] != 0x00;
+    } else {
+        // Cutting the file anywhere but at its block would cut track data.
+        if (!block || block->position != readAt) {
+            outcome.refusal = msg::kGP4InfoMoved;
+            return outcome;
+        }
+        if (!block->whole) {
+            outcome.refusal = msg::kGP4InfoPartial;
+            return outcome;
+        }
+        position = readAt;
+        // The block lies after the sections the header places; one that
+        // starts inside it would be cut.
+        for (const std::uint64_t word : {kMagicOffsetWord, kNextOffsetWord}) {
+            const std::uint64_t section = fileio::LoadU32(file.data() + word) + kTrackHeaderSize;
+            if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, file.size()))
+                continue;
+            if (section > position) {
+                outcome.refusal = msg::kGP4InfoInsideSections;
+                return outcome;
+            }
+        }
+    }
+
+    // Names equal but for letter case are all written with the first one's
+    // value, so the block may come out far larger than the list: its size is
+    // known before anything is built.
+    const Firsts firsts = list.FirstNamesakes();
+    const std::uint64_t newSize =
+        position + (zeroBefore ? 1 : 0) + BlockSize(list, firsts) + kChecksumSize;
+    if (newSize > kMaxPosition) {
+        outcome.refusal = msg::kGP4InfoTooLarge;
+        return outcome;
+    }
+    GP4InfoWritePlan plan;
+    plan.file = BuildFile(file, position, list, zeroBefore, firsts);
+    plan.position = position + (zeroBefore ? 1 : 0);
+    outcome.plan = std::move(plan);
+    return outcome;
+}
+
+std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath) {
+    if (!fileio::FileExists(trackPath))
+        return std::nullopt;
+    return FindGP4InfoBlock(ReadFileWithin(trackPath, FileLimit::GP4Info));
+}
+
 bool ReadGP4Info(const std::string& trackPath) {
     kestrum::GP4InfoPos = 0;
-    if (!fileio::FileExists(trackPath))
+    std::optional<GP4InfoBlock> block = LoadGP4InfoBlock(trackPath);
+    if (!block)
         return false;
-    const fileio::Bytes file = fileio::ReadWholeFile(trackPath);
-    std::optional<GP4InfoBlock> block = FindGP4InfoBlock(file);
-    if (!block || block->position > kMaxPosition)
-        return false;
-    for (std::string& entry : block->entries)
-        kestrum::GP4InfoList.Add(std::move(entry));
+    NameValueList& list = kestrum::GP4InfoList;
+    if (list.Count() == 0) {
+        list = std::move(block->entries);
+    } else {
+        for (std::size_t i = 0; i < block->entries.Count(); ++i)
+            list.Add(block->entries[i]);
+    }
     kestrum::GP4InfoPos = static_cast<std::int32_t>(block->position);
     return true;
 }
 
+namespace {
+
+void ShowRefusal(const GP4InfoWriteOutcome& outcome, const std::string& trackPath) {
+    Ui().ShowMessage(MessageType::Error,
+                     outcome.fault ? TrackFaultText(*outcome.fault, trackPath) : outcome.refusal);
+}
+
+} // namespace
+
 bool WriteGP4Info(const std::string& trackPath) {
     if (!fileio::FileExists(trackPath))
         return false;
-    const NameValueList& list = kestrum::GP4InfoList;
-    if (long bad = FirstUnstorableEntry(list); bad >= 0) {
-        Ui().ShowMessage(MessageType::Error, Format(msg::kGP4InfoUnstorable, bad + 1));
-        return false;
-    }
-
     fileio::LockedTrack locked(trackPath);
-    const std::uint64_t size = locked.Size();
-    std::uint64_t position;
-    if (kestrum::GP4InfoPos == 0) {
-        // No block yet: the new one takes the checksum's place.
-        if (size < kChecksumSize)
-            throw IoError(IoError::kReadBeyondEnd, trackPath);
-        position = size - kChecksumSize;
-    } else {
-        // Cutting the file anywhere but at its block would cut track data.
-        position = static_cast<std::uint64_t>(std::max<std::int32_t>(kestrum::GP4InfoPos, 0));
-        std::uint8_t marker[kGP4InfoMarker.size()] = {};
-        const bool room = position <= size && size - position >= kGP4InfoMinTail;
-        if (room)
-            locked.ReadAt(position, marker, sizeof marker);
-        if (kestrum::GP4InfoPos < 0 || !room || !MarkerAt(marker, 0, size - position)) {
-            Ui().ShowMessage(MessageType::Error, msg::kGP4InfoMoved);
-            return false;
-        }
-    }
-    // What BuildGP4InfoFile makes, streamed from the file: the head, the
-    // block, the word at 8 and the checksum.
-    const std::string block = FormatGP4InfoBlock(list);
-    const std::uint64_t head = std::min(position, size);
-    const std::uint64_t newSize = head + block.size() + kChecksumSize;
-    if (newSize > kMaxPosition) {
-        Ui().ShowMessage(MessageType::Error, msg::kGP4InfoTooLarge);
+    const fileio::Bytes file = ReadFileWithin(locked, FileLimit::GP4Info);
+    // A negative position was never read from a file: nothing lies there.
+    const std::uint64_t readAt = kestrum::GP4InfoPos < 0
+                                     ? std::numeric_limits<std::uint64_t>::max()
+                                     : static_cast<std::uint64_t>(kestrum::GP4InfoPos);
+    GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(file, readAt, kestrum::GP4InfoList);
+    if (!outcome.plan) {
+        ShowRefusal(outcome, trackPath);
         return false;
     }
-    TrackRewritePlan plan;
-    plan.pieces = {
-        {0, head, {}},
-        {0, 0, std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size())}};
-    if (head >= kChecksumOffsetWord + 4)
-        plan.words = {{kChecksumOffsetWord, static_cast<std::uint32_t>(newSize - kChecksumSize)}};
-    StreamTrackRewrite(locked, plan);
-    kestrum::GP4InfoPos = static_cast<std::int32_t>(position);
+    locked.Replace(outcome.plan->file);
+    kestrum::GP4InfoPos = static_cast<std::int32_t>(outcome.plan->position);
+    return true;
+}
+
+bool EditGP4InfoFile(const std::string& trackPath, const std::vector<std::string>& remove,
+                     const std::vector<std::pair<std::string, std::string>>& set) {
+    // Held from the read to the rename, so that a change made by another
+    // process at the same time is not lost.
+    fileio::LockedTrack locked(trackPath);
+    const fileio::Bytes file = ReadFileWithin(locked, FileLimit::GP4Info);
+    GP4InfoWriteOutcome outcome;
+    outcome.fault = FindTrackFault(file);
+    if (outcome.fault) {
+        ShowRefusal(outcome, trackPath);
+        return false;
+    }
+    std::optional<GP4InfoBlock> block = FindGP4InfoBlock(file);
+    const std::uint64_t readAt = block ? block->position : 0;
+    NameValueList list;
+    if (block)
+        list = std::move(block->entries);
+    if (!EditGP4InfoList(list, remove, set))
+        return true;
+    outcome = PlanGP4InfoWrite(file, readAt, list);
+    if (!outcome.plan) {
+        ShowRefusal(outcome, trackPath);
+        return false;
+    }
+    locked.Replace(outcome.plan->file);
     return true;
 }

@@ -9,17 +9,20 @@
 //
 // The format has no escapes: a '|' or '#' inside a name or value would end a
 // field when read back and shift or cut every later entry, so such lists are
-// refused before anything is written.
+// refused before anything is written. For the same reason a block read from a
+// file that does not split into whole pairs is never written back.
 #pragma once
 
 #include "FileIO.h"
 #include "NameValueList.h"
+#include "TrackShape.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 inline constexpr std::string_view kGP4InfoMarker = "#GP4INFO|";
@@ -28,8 +31,13 @@ inline constexpr std::string_view kGP4InfoMarker = "#GP4INFO|";
 inline constexpr std::uint64_t kGP4InfoMinTail = 9 + 1 + 4;
 
 struct GP4InfoBlock {
-    std::uint64_t position = 0;       // of the marker's '#'
-    std::vector<std::string> entries; // "name=value", in block order
+    std::uint64_t position = 0; // of the marker's '#'
+    NameValueList entries;      // "name=value", in block order
+    // The bytes between the marker and the end mark split into whole name and
+    // value pairs, as WriteGP4Info writes them. When they do not (a '#' or a
+    // field without its pair inside), entries holds only what the reader
+    // could pair up, and a rewrite from it would lose the rest.
+    bool whole = true;
 };
 
 // The block at the end of a track file's bytes, or nothing when there is none.
@@ -39,6 +47,7 @@ struct GP4InfoBlock {
 // before the end. Fields end at '|' or '#', the first '#' ends the block, and
 // the fields pair up as name and value; the last entry formed (the empty field
 // before the end mark, in a block as WriteGP4Info writes it) is not an entry.
+// Takes memory for the entries' text and one offset each.
 std::optional<GP4InfoBlock> FindGP4InfoBlock(std::span<const std::uint8_t> file);
 
 // No '|' and no '#'.
@@ -47,13 +56,50 @@ bool IsStorableGP4InfoText(std::string_view text);
 long FirstUnstorableEntry(const NameValueList& list);
 
 // The block for list, marker to end mark (no checksum). Each entry i is
-// written as Names(i), '|', Values(Names(i)), '|'.
+// written as Names(i), '|', Values(Names(i)), '|', in time linear in the
+// list's size.
 std::string FormatGP4InfoBlock(const NameValueList& list);
+// Its size in bytes, found without building it.
+std::uint64_t GP4InfoBlockSize(const NameValueList& list);
 // The track file with everything from position on replaced by the block for
-// list and a new checksum. The header word at byte 8 is set to the new size
-// - 4, the position of the checksum, when it lies before position.
+// list and a new checksum, and with a byte 0x00 before the block when
+// zeroBefore is set. The header word at byte 8 is set to the new size - 4, the
+// position of the checksum, when it lies before position.
 fileio::Bytes BuildGP4InfoFile(std::span<const std::uint8_t> file, std::uint64_t position,
-                               const NameValueList& list);
+                               const NameValueList& list, bool zeroBefore = false);
+
+// Deletes every entry named by remove, then sets each pair of set as
+// NameValueList::SetValue does. Gives back whether the list changed.
+bool EditGP4InfoList(NameValueList& list, const std::vector<std::string>& remove,
+                     const std::vector<std::pair<std::string, std::string>>& set);
+
+// A write of the block: the new track file and where its block starts.
+struct GP4InfoWritePlan {
+    fileio::Bytes file;
+    std::uint64_t position = 0;
+};
+// Either the plan, or why there is none: the bytes cannot be a track file
+// (fault), or a message for the user (refusal).
+struct GP4InfoWriteOutcome {
+    std::optional<GP4InfoWritePlan> plan;
+    std::optional<TrackFault> fault;
+    std::string refusal;
+};
+// The track file with its block rewritten from list. readAt is where the read
+// the list came from found the block, 0 when it found none. Refused: a list
+// the block cannot store; bytes that cannot be a track file; a block that is
+// no longer at readAt (or one where the read found none); a block that was
+// read only in part; a block in which a section the header places starts; a
+// file that would grow beyond 2 GiB. So the new file is a track file again. A new block takes
+// the checksum's place, after a byte 0x00 when the byte before that place is
+// not one, so that the reader finds it again.
+GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::uint64_t readAt,
+                                     const NameValueList& list);
+
+// The block of the track file at path, which is only read; nothing when the
+// file does not exist or holds no block. A file larger than 2 GiB raises an
+// Error before it is read.
+std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath);
 
 // Appends the entries of the track file's block to kestrum::GP4InfoList and
 // sets kestrum::GP4InfoPos to the block's position. False, the list unchanged
@@ -65,7 +111,15 @@ bool ReadGP4Info(const std::string& trackPath);
 // kestrum::GP4InfoPos as the last read of that file left it, or in place of
 // the checksum when it is unset (the position is then set). The file is
 // replaced in one step, checksum and header word at 8 repaired. False, with
-// nothing written, when the file does not exist, when the list cannot be
-// stored, or when the block is no longer at GP4InfoPos (both shown through
-// Ui()).
+// nothing written, when the file does not exist, or when PlanGP4InfoWrite
+// refuses (shown through Ui()).
 bool WriteGP4Info(const std::string& trackPath);
+
+// Deletes and sets entries of the block of the track file at path as
+// EditGP4InfoList does, reading and rewriting the file in one step. A file
+// that cannot be a track file is refused even when nothing would change;
+// otherwise nothing is written when the list stays as it was (no empty block
+// is added). False, with the file unchanged, when PlanGP4InfoWrite refuses
+// (shown through Ui()). Larger than 2 GiB raises an Error before it is read.
+bool EditGP4InfoFile(const std::string& trackPath, const std::vector<std::string>& remove,
+                     const std::vector<std::pair<std::string, std::string>>& set);

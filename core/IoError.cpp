@@ -3,6 +3,8 @@
 #include "Format.h"
 #include "Messages.h"
 
+#include <new>
+
 std::string IoErrorMessage(int code) {
     switch (code) {
     case IoError::kFileNotFound:
@@ -42,6 +44,12 @@ std::string WithFinalDot(const std::string& text) {
     return text + ".";
 }
 
+std::string MessageOf(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return msg::kNotEnoughMemory;
+    return e.what();
+}
+
 std::string ErrorBoxText(const std::exception& e) {
-    return WithFinalDot(e.what());
+    return WithFinalDot(MessageOf(e));
 }

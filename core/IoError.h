@@ -45,6 +45,10 @@ class IoError : public Error {
 // The message shown for a system error code.
 std::string IoErrorMessage(int code);
 
+// The message of any error: its own, or "Not enough memory" for an
+// allocation that failed.
+std::string MessageOf(const std::exception& e);
+
 // The text of an error box: the message with a "." appended unless it already
 // ends in one.
 std::string ErrorBoxText(const std::exception& e);

@@ -6,6 +6,7 @@
 #include "MagicWriter.h"
 #include "Messages.h"
 #include "TrackFile.h"
+#include "TrackShape.h"
 #include "UserInterface.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ bool ExtractMagicData(const std::string& trackPath, const AskOutputFile& askOutp
                       bool replaceExisting) {
     if (!fileio::FileExists(trackPath))
         return false;
-    const fileio::Bytes track = fileio::ReadWholeFile(trackPath);
+    const fileio::Bytes track = ReadFileWithin(trackPath, FileLimit::Track);
     std::span<const std::uint8_t> record = FindStoredRecord(track);
     if (record.empty()) {
         Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic);

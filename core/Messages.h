@@ -42,10 +42,7 @@ inline constexpr const char* kNotMagicFile =
 inline constexpr const char* kDone = "Done.";
 inline constexpr const char* kNextBeforeMagic =
     "The track file's header is damaged: the section after the magic data starts before the "
-    "magic data. The track file was not changed.";
-inline constexpr const char* kNoRoomForChecksum =
-    "The track file's header is damaged: the section after the magic data leaves no room for the "
-    "checksum at the end of the file. The track file was not changed.";
+    "magic data, or where it starts. The track file was not changed.";
 inline constexpr const char* kTrackTooLarge =
     "The track file would grow beyond 4 GB. The track file was not changed.";
 // %s: the backup's path, then the reason.
@@ -78,6 +75,34 @@ inline constexpr const char* kTrackTooShort =
 inline constexpr const char* kTrackBeyond4Gb =
     "The track file is larger than 4 GB, so its header cannot hold the checksum's position. The "
     "file was not changed.";
+
+// A file that cannot be a track file, refused by every command that writes
+// one. %s: the file's path; the rest as each text says.
+// %llu: the file's size, then the smallest size of a track file.
+inline constexpr const char* kNotTrackTooShort =
+    "%s is not a track file: it has %llu bytes, fewer than the %llu bytes of a track file's "
+    "header and checksum. The file was not changed.";
+// %d: the header word's position (20 or 24); %llu: the position it gives,
+// then the position of the checksum.
+inline constexpr const char* kNotTrackSectionPastEnd =
+    "%s is not a track file: its header word at %d places a section at byte %llu, past the end "
+    "of its data at byte %llu, where the checksum starts. The file was not changed.";
+// What check prints after "FILE: " for such a file; the same numbers.
+inline constexpr const char* kCliNotTrackTooShort =
+    "not a track file (%llu bytes, a header and a checksum take %llu)";
+inline constexpr const char* kCliNotTrackSectionPastEnd =
+    "not a track file (the word at %d places a section at byte %llu, past the checksum at %llu)";
+// A file larger than the format can address, refused before it is read.
+// %s: the file's path; %llu: its size.
+inline constexpr const char* kTrackFileTooLarge =
+    "%s has %llu bytes, more than the 4 GiB (4294967296 bytes) that a track file's header can "
+    "address: it cannot be a track file. It was not read.";
+inline constexpr const char* kGP4InfoFileTooLarge =
+    "%s has %llu bytes, more than the 2 GiB (2147483648 bytes) at which a GP4info block can "
+    "stand. It was not read.";
+
+// An allocation that failed.
+inline constexpr const char* kNotEnoughMemory = "Not enough memory";
 
 // The scripting command torvex4-cli.
 inline constexpr const char* kCliName = "torvex4-cli";
@@ -149,9 +174,6 @@ inline constexpr const char* kCliChecksumWrong =
     "checksum wrong (holds %04X %04X, should be %04X %04X)";
 // %lu: the word's value, then the right one.
 inline constexpr const char* kCliSizeWordWrong = "word at 8 wrong (holds %lu, should be %llu)";
-// %llu: the file's size, then the smallest size of a track file.
-inline constexpr const char* kCliTrackTooShort =
-    "too short to be a track file (%llu bytes, a header and a checksum take %llu)";
 inline constexpr const char* kCliOptForce =
     "Replace an output file that exists already (never one of the command's inputs)";
 // Follows "File exists".
@@ -214,6 +236,16 @@ inline constexpr const char* kGP4InfoMoved =
     "the track file again. The track file was not changed.";
 inline constexpr const char* kGP4InfoTooLarge =
     "The track file would grow beyond 2 GB. The track file was not changed.";
+inline constexpr const char* kGP4InfoPartial =
+    "The GP4info block of this track file could be read only in part: it holds a \"#\" or a "
+    "field without its pair. Writing it back would lose the rest, so it is not rewritten. The "
+    "track file was not changed.";
+inline constexpr const char* kGP4InfoInsideSections =
+    "The track file's header places a section inside its GP4info block: rewriting the block "
+    "would cut track data. The track file was not changed.";
+inline constexpr const char* kGP4InfoPartialRead =
+    "the GP4info block could be read only in part (it holds a \"#\" or a field without its "
+    "pair): only the entries shown were read, and the block will not be rewritten";
 
 // Settings file. %s: the settings file's path.
 inline constexpr const char* kUnableToWrite = "Unable to write to %s";

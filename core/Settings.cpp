@@ -6,6 +6,7 @@
 #include "KestrumVar.h"
 #include "Messages.h"
 #include "PathRules.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,19 +47,6 @@ std::size_t SequenceLength(unsigned char c) {
     if (c >= 0xF0 && c <= 0xF4)
         return 4;
     return 0;
-}
-
-bool IsValidUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t n = SequenceLength(static_cast<unsigned char>(text[pos]));
-        if (n == 0 || pos + n > text.size())
-            return false;
-        for (std::size_t i = 1; i < n; ++i)
-            if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80)
-                return false;
-        pos += n;
-    }
-    return true;
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 // size - 4) and the trailing checksum itself.
 #pragma once
 
-#include "FileReplace.h"
 #include "TrackFile.h"
+#include "TrackShape.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,22 +16,25 @@ inline constexpr std::uint64_t kMinTrackFileSize = kTrackHeaderSize + kChecksumS
 
 struct TrackCheckResult {
     std::uint64_t size = 0;
-    TrackChecksum stored;   // the last four bytes as they are
-    TrackChecksum computed; // what they should be
+    std::optional<TrackFault> fault; // why it cannot be a track file
+    TrackChecksum stored;            // the last four bytes as they are
+    TrackChecksum computed;          // what they should be
     std::uint32_t sizeWord = 0;
     std::uint64_t expectedSizeWord = 0;
 
     bool LongEnough() const { return size >= kMinTrackFileSize; }
+    bool IsTrack() const { return !fault; }
     bool ChecksumRight() const {
         return LongEnough() && stored.byteSum == computed.byteSum &&
                stored.rotatingSum == computed.rotatingSum;
     }
     bool SizeWordRight() const { return LongEnough() && sizeWord == expectedSizeWord; }
-    bool AllRight() const { return ChecksumRight() && SizeWordRight(); }
+    bool AllRight() const { return IsTrack() && ChecksumRight() && SizeWordRight(); }
 };
 
 // Looks at a whole track file's bytes. A file shorter than kMinTrackFileSize
 // has nothing to compare: LongEnough() is false and nothing counts as right.
+// A file that cannot be a track file (TrackShape.h) is never all right.
 TrackCheckResult CheckTrack(std::span<const std::uint8_t> file);
 
 // Sets the word at 8 to the size - 4 and stores the checksum. Raises an Error
@@ -39,9 +43,9 @@ void RepairTrack(std::span<std::uint8_t> file);
 
 // Checks the track file at path and, when anything is wrong, rewrites it
 // repaired in one atomic step. Gives back the check made before the repair.
-// A file too short to repair raises an Error and is left as it is.
+// A file that cannot be a track file, or is larger than 4 GiB, raises an
+// Error naming it and is left as it is.
 TrackCheckResult RepairTrackFile(const std::string& path);
-
-// CheckTrack on an open track file, read in pieces (memory does not grow with
-// the file's size).
-TrackCheckResult CheckTrackFile(const fileio::LockedTrack& track);
+// The check of the track file at path, which is only read; larger than 4 GiB
+// raises an Error before it is read.
+TrackCheckResult CheckTrackFile(const std::string& path);

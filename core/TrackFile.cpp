@@ -8,7 +8,7 @@
 #include "MagicLayout.h"
 #include "Messages.h"
 #include "PathRules.h"
-#include "TrackRewrite.h"
+#include "TrackShape.h"
 #include "UserInterface.h"
 
 #include <algorithm>
@@ -71,6 +71,91 @@ bool UpdateChecksum(const std::string& trackPath) {
     }
 }
 
+InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
+                               std::span<const std::uint8_t> taggedRecord) {
+    InsertionOutcome outcome;
+    outcome.fault = FindTrackFault(track);
+    if (outcome.fault)
+        return outcome;
+    // From here on the next section starts no later than the checksum, and so
+    // does the magic section unless it places nothing.
+    const std::uint64_t size = track.size();
+    const std::uint64_t magic = LoadU32(track.data() + kMagicOffsetWord);
+    const std::uint64_t next = LoadU32(track.data() + kNextOffsetWord);
+    const std::uint64_t tailStart = next + kTrackHeaderSize;
+
+    // A stored record sits at the magic offset when its tag is there.
+    const std::uint64_t at = magic + kTrackHeaderSize;
+    const bool stored = !MagicOffsetPointsAtNothing(at, size) &&
+                        std::equal(kMagicTag.begin(), kMagicTag.end(),
+                                   track.begin() + static_cast<std::ptrdiff_t>(at));
+    if (stored && next <= magic) {
+        outcome.refusal = msg::kNextBeforeMagic;
+        return outcome;
+    }
+
+    const std::uint64_t offset = stored ? magic : next;
+    const std::uint64_t headEnd = offset + kTrackHeaderSize;
+    const std::uint64_t tailSize = size - tailStart;
+    const std::uint64_t newSize = headEnd + taggedRecord.size() + tailSize;
+    if (newSize > std::numeric_limits<std::uint32_t>::max() ||
+        newSize > std::numeric_limits<std::size_t>::max()) {
+        outcome.refusal = msg::kTrackTooLarge;
+        return outcome;
+    }
+
+    InsertionPlan plan;
+    plan.offset = offset;
+    plan.replaced = stored;
+    plan.file.reserve(static_cast<std::size_t>(newSize));
+    plan.file.insert(plan.file.end(), track.begin(),
+                     track.begin() + static_cast<std::ptrdiff_t>(headEnd));
+    plan.file.insert(plan.file.end(), taggedRecord.begin(), taggedRecord.end());
+    plan.file.insert(plan.file.end(), track.begin() + static_cast<std::ptrdiff_t>(tailStart),
+                     track.end());
+
+    StoreU32(plan.file.data() + kChecksumOffsetWord,
+             static_cast<std::uint32_t>(newSize - kChecksumSize));
+    StoreU32(plan.file.data() + kMagicOffsetWord, static_cast<std::uint32_t>(offset));
+    StoreU32(plan.file.data() + kNextOffsetWord,
+             static_cast<std::uint32_t>(offset + taggedRecord.size()));
+    StoreChecksum(plan.file);
+    outcome.plan = std::move(plan);
+    return outcome;
+}
+
+std::string BackupPathFor(const std::string& trackPath) {
+    return paths::ChangeFileExt(trackPath, ".bak");
+}
+
+namespace {
+
+// The track's bytes as read under the lock, as NAME.bak beside it: replacing
+// an older backup, never the track itself or the magic text file, with the
+// track's permission bits (the owner's write bit added, so that the next
+// backup may replace it).
+bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
+                std::span<const std::uint8_t> track) {
+    const std::string backup = BackupPathFor(trackPath);
+    const auto id = fileio::IdOf(backup);
+    if (backup == trackPath || (id && id == fileio::IdOf(trackPath))) {
+        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupIsTrack, backup.c_str()));
+        return false;
+    }
+    try {
+        fileio::OutputOptions options;
+        options.inputs = {trackPath, magicTextPath};
+        options.mode = fileio::PermissionBits(trackPath) | 0200u;
+        fileio::WriteOutput(backup, track, options);
+    } catch (const Error& e) {
+        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupFailed, backup.c_str(), e.what()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void ChecksumStream::Add(std::span<const std::uint8_t> bytes) {
     // From zero, the first byte gives both sums itself, as ComputeChecksum
     // starts them.
@@ -98,131 +183,6 @@ void ChecksumStream::AddToBoth(ChecksumStream& a, ChecksumStream& b,
     b.rotatingSum = br;
 }
 
-InsertionLayoutOutcome PlanInsertionLayout(std::uint64_t size, const ReadTrackBytes& read,
-                                           std::uint64_t taggedRecordSize) {
-    auto wordAt = [&](std::uint64_t pos) {
-        if (pos + 4 > size)
-            throw IoError(IoError::kReadBeyondEnd);
-        std::uint8_t b[4];
-        read(pos, b, 4);
-        return static_cast<std::uint64_t>(LoadU32(b));
-    };
-    const std::uint64_t magic = wordAt(kMagicOffsetWord);
-    const std::uint64_t next = wordAt(kNextOffsetWord);
-    const std::uint64_t tailStart = next + kTrackHeaderSize;
-    if (tailStart > size)
-        throw IoError(IoError::kReadBeyondEnd);
-
-    // A stored record sits at the magic offset when its tag is there.
-    bool stored = false;
-    if (magic + kTrackHeaderSize < size) {
-        const std::uint64_t at = magic + kTrackHeaderSize;
-        if (at + kMagicTag.size() > size)
-            throw IoError(IoError::kReadBeyondEnd);
-        std::uint8_t tag[kMagicTag.size()];
-        read(at, tag, sizeof tag);
-        stored = std::equal(kMagicTag.begin(), kMagicTag.end(), tag);
-    }
-    if (stored && next < magic)
-        return {std::nullopt, msg::kNextBeforeMagic};
-    // The tail carries the old checksum; with fewer than four bytes the new
-    // checksum would land on the record itself.
-    if (size - tailStart < kChecksumSize)
-        return {std::nullopt, msg::kNoRoomForChecksum};
-
-    InsertionLayout layout;
-    layout.size = size;
-    layout.offset = stored ? magic : next;
-    layout.replaced = stored;
-    layout.headEnd = layout.offset + kTrackHeaderSize;
-    layout.tailStart = tailStart;
-    layout.recordSize = taggedRecordSize;
-    layout.newSize = layout.headEnd + taggedRecordSize + (size - tailStart);
-    if (layout.newSize > std::numeric_limits<std::uint32_t>::max())
-        return {std::nullopt, msg::kTrackTooLarge};
-    return {layout, {}};
-}
-
-InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
-                               std::span<const std::uint8_t> taggedRecord) {
-    const InsertionLayoutOutcome planned = PlanInsertionLayout(
-        track.size(),
-        [&](std::uint64_t pos, void* out, std::size_t n) {
-            std::memcpy(out, track.data() + pos, n);
-        },
-        taggedRecord.size());
-    if (!planned.layout)
-        return {std::nullopt, planned.refusal};
-    const InsertionLayout& l = *planned.layout;
-    const std::uint64_t offset = l.offset, headEnd = l.headEnd, tailStart = l.tailStart,
-                        newSize = l.newSize;
-    if (newSize > std::numeric_limits<std::size_t>::max())
-        return {std::nullopt, msg::kTrackTooLarge};
-
-    InsertionPlan plan;
-    plan.offset = offset;
-    plan.replaced = l.replaced;
-    plan.file.reserve(static_cast<std::size_t>(newSize));
-    plan.file.insert(plan.file.end(), track.begin(),
-                     track.begin() + static_cast<std::ptrdiff_t>(headEnd));
-    plan.file.insert(plan.file.end(), taggedRecord.begin(), taggedRecord.end());
-    plan.file.insert(plan.file.end(), track.begin() + static_cast<std::ptrdiff_t>(tailStart),
-                     track.end());
-
-    StoreU32(plan.file.data() + kChecksumOffsetWord,
-             static_cast<std::uint32_t>(newSize - kChecksumSize));
-    StoreU32(plan.file.data() + kMagicOffsetWord, static_cast<std::uint32_t>(offset));
-    StoreU32(plan.file.data() + kNextOffsetWord,
-             static_cast<std::uint32_t>(offset + taggedRecord.size()));
-    StoreChecksum(plan.file);
-    return {std::move(plan), {}};
-}
-
-std::string BackupPathFor(const std::string& trackPath) {
-    return paths::ChangeFileExt(trackPath, ".bak");
-}
-
-namespace {
-
-// The track's bytes as read under the lock, as NAME.bak beside it: replacing
-// an older backup, never the track itself or the magic text file, with the
-// track's permission bits (the owner's write bit added, so that the next
-// backup may replace it).
-bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
-                const fileio::LockedTrack& track) {
-    const std::string backup = BackupPathFor(trackPath);
-    const auto id = fileio::IdOf(backup);
-    if (backup == trackPath || (id && id == fileio::IdOf(trackPath))) {
-        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupIsTrack, backup.c_str()));
-        return false;
-    }
-    try {
-        fileio::OutputOptions options;
-        options.inputs = {trackPath, magicTextPath};
-        options.mode = fileio::PermissionBits(trackPath) | 0200u;
-        fileio::WriteOutput(
-            backup,
-            [&](const fileio::OutputWriter& write) {
-                std::vector<std::uint8_t> buffer(kRewriteBufferSize);
-                const std::uint64_t size = track.Size();
-                for (std::uint64_t done = 0; done < size;) {
-                    const std::size_t n = static_cast<std::size_t>(
-                        std::min<std::uint64_t>(buffer.size(), size - done));
-                    track.ReadAt(done, buffer.data(), n);
-                    write(buffer.data(), n);
-                    done += n;
-                }
-            },
-            options);
-    } catch (const Error& e) {
-        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupFailed, backup.c_str(), e.what()));
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool InsertMagicData(const std::string& magicTextPath, const std::string& trackPath) {
     if (!fileio::FileExists(magicTextPath) || !fileio::FileExists(trackPath)) {
         Ui().ShowMessage(MessageType::Error, msg::kFileNotFound);
@@ -237,29 +197,19 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
     // Held from the read to the rename: another writer waits, then works on
     // the new file.
     fileio::LockedTrack locked(trackPath);
-    const InsertionLayoutOutcome outcome = PlanInsertionLayout(
-        locked.Size(),
-        [&](std::uint64_t pos, void* out, std::size_t n) { locked.ReadAt(pos, out, n); },
-        record->size());
-    if (!outcome.layout) {
-        Ui().ShowMessage(MessageType::Error, outcome.refusal);
+    const fileio::Bytes track = ReadFileWithin(locked, FileLimit::Track);
+    InsertionOutcome outcome = PlanInsertion(track, *record);
+    if (!outcome.plan) {
+        Ui().ShowMessage(MessageType::Error, outcome.fault
+                                                 ? TrackFaultText(*outcome.fault, trackPath)
+                                                 : outcome.refusal);
         return false;
     }
 
-    if (Ui().BackupWanted() && !MakeBackup(trackPath, magicTextPath, locked))
+    if (Ui().BackupWanted() && !MakeBackup(trackPath, magicTextPath, track))
         return false;
 
-    // Streamed from the old file: the head, the record, the tail, the
-    // checksum computed on the way.
-    const InsertionLayout& l = *outcome.layout;
-    TrackRewritePlan plan;
-    plan.pieces = {{0, l.headEnd, {}},
-                   {0, 0, *record},
-                   {l.tailStart, l.size - kChecksumSize - l.tailStart, {}}};
-    plan.words = {{kChecksumOffsetWord, static_cast<std::uint32_t>(l.newSize - kChecksumSize)},
-                  {kMagicOffsetWord, static_cast<std::uint32_t>(l.offset)},
-                  {kNextOffsetWord, static_cast<std::uint32_t>(l.offset + l.recordSize)}};
-    StreamTrackRewrite(locked, plan);
+    locked.Replace(outcome.plan->file);
     Ui().SetStatusText(msg::kDone);
     return true;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "FileIO.h"
+#include "TrackShape.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,34 +50,17 @@ struct InsertionPlan {
     std::uint64_t offset; // where the record went, counted from byte 32
     bool replaced;        // a stored record was replaced
 };
-// Either the plan, or the reason the header is refused (a message for the
-// user). A header or tag read beyond the end of the file raises the IoError
-// "Read beyond end of file", as reading the file itself would.
+// Either the plan, or why there is none: the bytes cannot be a track file
+// (fault, see TrackShape.h), or a message for the user (refusal): a stored
+// record whose next section does not start after it, or a file that would
+// grow beyond what the header can address.
 struct InsertionOutcome {
     std::optional<InsertionPlan> plan;
+    std::optional<TrackFault> fault;
     std::string refusal;
 };
 InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
                                std::span<const std::uint8_t> taggedRecord);
-
-// Where PlanInsertion puts things, worked out from the few bytes it needs
-// (the words at 20 and 24 and the tag), read through read: the new file is
-// the old bytes [0, headEnd), the record, the old bytes [tailStart, size - 4)
-// and the checksum; the words at 8, 20 and 24 become newSize - 4, offset and
-// offset + recordSize. The same refusals and errors as PlanInsertion.
-struct InsertionLayout {
-    std::uint64_t size = 0, newSize = 0;
-    std::uint64_t offset = 0; // where the record goes, counted from byte 32
-    std::uint64_t headEnd = 0, tailStart = 0, recordSize = 0;
-    bool replaced = false;
-};
-struct InsertionLayoutOutcome {
-    std::optional<InsertionLayout> layout;
-    std::string refusal;
-};
-using ReadTrackBytes = std::function<void(std::uint64_t pos, void* out, std::size_t n)>;
-InsertionLayoutOutcome PlanInsertionLayout(std::uint64_t size, const ReadTrackBytes& read,
-                                           std::uint64_t taggedRecordSize);
 
 // The checksum computed as the bytes pass: Add() every byte of the file but
 // the last four, in order, in pieces of any size. The same result as
@@ -92,9 +76,10 @@ struct ChecksumStream {
 };
 
 // The whole insertion of a magic text file into a track file, reporting to the
-// user through Ui(): "File not found!", the compiler's refusal, a damaged
-// header, a backup that failed, "Done.". Gives back whether a record was
-// inserted. I/O errors are raised; the track file is then unchanged.
+// user through Ui(): "File not found!", the compiler's refusal, a file that
+// cannot be a track file, a damaged header, a backup that failed, "Done.".
+// Gives back whether a record was inserted. I/O errors, and a track file
+// larger than 4 GiB, are raised; the track file is then unchanged.
 bool InsertMagicData(const std::string& magicTextPath, const std::string& trackPath);
 
 // The backup copy's path: the last extension replaced by ".bak".

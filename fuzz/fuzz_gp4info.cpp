@@ -1,24 +1,22 @@
 // The GP4info block on any track file bytes. Read, write, read again agree:
 // the second read gives the list as the writer stores it (each name with the
 // value its first case-insensitive namesake has), a second write changes no
-// byte, the checksum is right, and nothing before the block moves. A file
-// without a block gets one in place of its checksum that reads back the same
-// way. The file functions do on disk exactly what the byte functions do.
+// byte, the checksum is right, and nothing before the block moves. A block
+// that does not split into whole pairs is never written back, and neither is
+// a file that cannot be a track file. A file without a block gets one in place
+// of its checksum (after a byte 0x00 when the byte before is not one) that
+// reads back the same way. The file functions do on disk exactly what the
+// byte functions do.
 #include "FuzzSupport.h"
 #include "GP4Info.h"
 #include "KestrumVar.h"
+#include "Messages.h"
 #include "TrackFile.h"
+#include "TrackShape.h"
 
 #include <algorithm>
 
 namespace {
-
-NameValueList ListOf(const std::vector<std::string>& entries) {
-    NameValueList list;
-    for (const std::string& e : entries)
-        list.Add(e);
-    return list;
-}
 
 // The entries as the writer stores them.
 std::vector<std::string> AsStored(const NameValueList& list) {
@@ -34,6 +32,7 @@ fileio::Bytes WriteAndReread(std::span<const std::uint8_t> file, std::uint64_t p
     const fileio::Bytes written = BuildGP4InfoFile(file, position, list);
     FUZZ_CHECK(ChecksumIsRight(written));
     FUZZ_CHECK(written.size() == position + FormatGP4InfoBlock(list).size() + kChecksumSize);
+    FUZZ_CHECK(FormatGP4InfoBlock(list).size() == GP4InfoBlockSize(list));
     FUZZ_CHECK(written[written.size() - 5] == '#');
     for (std::uint64_t i = 0; i < position; ++i)
         FUZZ_CHECK(written[i] == file[i] ||
@@ -46,10 +45,57 @@ fileio::Bytes WriteAndReread(std::span<const std::uint8_t> file, std::uint64_t p
     const std::optional<GP4InfoBlock> again = FindGP4InfoBlock(written);
     if (position == 0 || file[position - 1] != 0x00)
         return written;
-    FUZZ_CHECK(again.has_value());
+    FUZZ_CHECK(again.has_value() && again->whole);
     FUZZ_CHECK(again->position == position);
-    FUZZ_CHECK(again->entries == AsStored(list));
-    FUZZ_CHECK(BuildGP4InfoFile(written, position, ListOf(again->entries)) == written);
+    FUZZ_CHECK(again->entries.Items() == AsStored(list));
+    FUZZ_CHECK(BuildGP4InfoFile(written, position, again->entries) == written);
+    return written;
+}
+
+// What PlanGP4InfoWrite promises for a list and a file whose read found
+// block; gives the planned file.
+std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> file,
+                                       const std::optional<GP4InfoBlock>& block,
+                                       const NameValueList& list) {
+    const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(file, block ? block->position : 0, list);
+    const std::optional<TrackFault> fault = FindTrackFault(file);
+    if (fault) {
+        FUZZ_CHECK(!outcome.plan && outcome.fault);
+        FUZZ_CHECK(outcome.fault->kind == fault->kind && outcome.fault->word == fault->word);
+        return std::nullopt;
+    }
+    if (block && !block->whole) {
+        FUZZ_CHECK(!outcome.plan && outcome.refusal == msg::kGP4InfoPartial);
+        return std::nullopt;
+    }
+    const auto section = [&](std::uint64_t word) {
+        return fileio::LoadU32(file.data() + word) + kTrackHeaderSize;
+    };
+    if (block && std::max(section(kMagicOffsetWord), section(kNextOffsetWord)) > block->position) {
+        FUZZ_CHECK(!outcome.plan && outcome.refusal == msg::kGP4InfoInsideSections);
+        return std::nullopt;
+    }
+    FUZZ_CHECK(outcome.plan.has_value());
+    const fileio::Bytes& written = outcome.plan->file;
+    const std::uint64_t position = outcome.plan->position;
+    if (block) {
+        FUZZ_CHECK(position == block->position);
+        FUZZ_CHECK(written == BuildGP4InfoFile(file, position, list));
+    } else {
+        // In the checksum's place, after a 0x00 of its own when needed.
+        const std::uint64_t at = file.size() - kChecksumSize;
+        FUZZ_CHECK(position == at + (file[at - 1] == 0x00 ? 0 : 1));
+        FUZZ_CHECK(written[position - 1] == 0x00);
+        FUZZ_CHECK(std::equal(file.begin() + kChecksumOffsetWord + 4,
+                              file.begin() + static_cast<std::ptrdiff_t>(at),
+                              written.begin() + kChecksumOffsetWord + 4));
+    }
+    // Always found again, with the list as stored.
+    WriteAndReread(written, position, list);
+    const std::optional<GP4InfoBlock> again = FindGP4InfoBlock(written);
+    FUZZ_CHECK(again && again->whole && again->position == position);
+    FUZZ_CHECK(again->entries.Items() == AsStored(list));
+    FUZZ_CHECK(FindTrackFault(written) == std::nullopt);
     return written;
 }
 
@@ -63,9 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (block) {
         FUZZ_CHECK(block->position >= 1 && block->position + kGP4InfoMinTail <= size);
         FUZZ_CHECK(data[block->position - 1] == 0x00);
-        const NameValueList list = ListOf(block->entries);
-        FUZZ_CHECK(FirstUnstorableEntry(list) == -1);
-        expected = WriteAndReread(file, block->position, list);
+        FUZZ_CHECK(FirstUnstorableEntry(block->entries) == -1);
+        // Whole: the bars of the block pair up, one pair per entry.
+        if (block->whole) {
+            const auto bars =
+                std::count(data + block->position + kGP4InfoMarker.size(), data + size - 5, '|');
+            FUZZ_CHECK(static_cast<std::size_t>(bars) == 2 * block->entries.Count());
+        }
+        WriteAndReread(file, block->position, block->entries);
+        expected = CheckPlan(file, block, block->entries);
     } else if (size >= kChecksumSize) {
         // A new block in place of the checksum, from a few storable entries.
         NameValueList list;
@@ -75,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         list.Add(own);
         list.Add("X=2");
         WriteAndReread(file, size - kChecksumSize, list);
+        CheckPlan(file, block, list);
     }
 
     // The file functions on disk, every so often (they sync each file).
@@ -92,9 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(static_cast<std::uint64_t>(kestrum::GP4InfoPos) == block->position);
-    FUZZ_CHECK(kestrum::GP4InfoList.Items() == block->entries);
-    FUZZ_CHECK(WriteGP4Info(path));
-    FUZZ_CHECK(fuzz::ReadFile(path) == *expected);
+    FUZZ_CHECK(kestrum::GP4InfoList == block->entries);
+    FUZZ_CHECK(WriteGP4Info(path) == expected.has_value());
+    // The planned file, or the old one byte for byte.
+    const fileio::Bytes after = fuzz::ReadFile(path);
+    if (expected)
+        FUZZ_CHECK(after == *expected);
+    else
+        FUZZ_CHECK(after.size() == size && std::equal(file.begin(), file.end(), after.begin()));
     FUZZ_CHECK(fuzz::ScratchEntries() == std::vector<std::string>{"track.dat"});
     return 0;
 }

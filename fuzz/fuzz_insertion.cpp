@@ -1,18 +1,21 @@
 // Inserting a magic record into a track file. The fuzzer's bytes are split
-// into a track file and a magic text. PlanInsertion either refuses, raises
-// "Read beyond end of file", or gives a file with a right checksum, the word
-// at 8 equal to its size - 4, the record at the offset the word at 20 names,
-// the next section right after it, and every other byte where it was. The same
-// pair of files on disk then goes through InsertMagicData: success leaves the
-// planned file (and, with the backup box ticked, the old one as track.bak),
-// anything else leaves the track file byte for byte as it was and the user
-// told why, and no temporary file stays behind.
+// into a track file and a magic text. PlanInsertion either finds that the
+// bytes cannot be a track file (shorter than header and checksum, or a header
+// word placing a section past the checksum, and exactly then), refuses with a
+// message, or gives a file with a right checksum, the word at 8 equal to its
+// size - 4, the record at the offset the word at 20 names, the next section
+// right after it, and every other byte where it was; it never reads past the
+// end. The same pair of files on disk then goes through InsertMagicData:
+// success leaves the planned file (and, with the backup box ticked, the old
+// one as track.bak), anything else leaves the track file byte for byte as it
+// was and the user told why, naming the track file when it is no track file,
+// and no temporary file stays behind.
 #include "FuzzSupport.h"
-#include "IoError.h"
 #include "MagicCompiler.h"
 #include "MagicLayout.h"
 #include "Messages.h"
 #include "TrackFile.h"
+#include "TrackShape.h"
 #include "UserInterface.h"
 
 #include <algorithm>
@@ -35,8 +38,16 @@ Split SplitInput(const std::uint8_t* data, std::size_t size) {
 }
 
 bool IsKnownRefusal(const std::string& text) {
-    return text == msg::kNextBeforeMagic || text == msg::kNoRoomForChecksum ||
-           text == msg::kTrackTooLarge;
+    return text == msg::kNextBeforeMagic || text == msg::kTrackTooLarge;
+}
+
+// The shape a track file needs, stated plainly.
+bool CanBeATrack(std::span<const std::uint8_t> track) {
+    if (track.size() < kTrackHeaderSize + kChecksumSize)
+        return false;
+    const std::uint64_t checksumAt = track.size() - kChecksumSize;
+    return fileio::LoadU32(track.data() + kMagicOffsetWord) + kTrackHeaderSize <= checksumAt &&
+           fileio::LoadU32(track.data() + kNextOffsetWord) + kTrackHeaderSize <= checksumAt;
 }
 
 // A user who ticks the backup box, or not; every message is kept.
@@ -64,11 +75,10 @@ template <typename A, typename B> bool SameBytes(A a, std::size_t n, B b) {
 // The plan's promises about a track file and a tagged record.
 std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> track,
                                        std::span<const std::uint8_t> tagged) {
-    InsertionOutcome outcome;
-    try {
-        outcome = PlanInsertion(track, tagged);
-    } catch (const IoError& e) {
-        FUZZ_CHECK(e.Code() == IoError::kReadBeyondEnd);
+    const InsertionOutcome outcome = PlanInsertion(track, tagged);
+    FUZZ_CHECK(outcome.fault.has_value() == !CanBeATrack(track));
+    if (outcome.fault) {
+        FUZZ_CHECK(!outcome.plan && outcome.refusal.empty());
         return std::nullopt;
     }
     if (!outcome.plan) {
@@ -139,18 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteFile(magicPath, in.magicText);
     const bool backup = size % 2 == 1;
     FuzzUi ui(backup);
-    bool inserted = false;
-    bool ioError = false;
-    try {
-        inserted = InsertMagicData(magicPath, trackPath);
-    } catch (const IoError& e) {
-        FUZZ_CHECK(e.Code() == IoError::kReadBeyondEnd);
-        ioError = true;
-    }
+    // No I/O error: every offset is checked before it is used.
+    const bool inserted = InsertMagicData(magicPath, trackPath);
     const fileio::Bytes after = fuzz::ReadFile(trackPath);
     FUZZ_CHECK(inserted == (compiled.has_value() && planned.has_value()));
-    // Told about every outcome but an I/O error, which the caller reports.
-    FUZZ_CHECK(ioError || inserted || ui.messages.size() == 1);
+    // Told about every outcome.
+    FUZZ_CHECK(inserted || ui.messages.size() == 1);
+    if (compiled && !CanBeATrack(in.track))
+        FUZZ_CHECK(ui.messages[0] == TrackFaultText(*FindTrackFault(in.track), trackPath));
     FUZZ_CHECK(ui.status == (inserted ? msg::kDone : ""));
     std::vector<std::string> files{"magic.md3", "track.dat"};
     if (inserted) {

@@ -26,8 +26,11 @@ std::string Quote(const std::string& s) {
     return out + "'";
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const TempDir& dir) {
-    std::string cmd = Quote(TORVEX4_EXE);
+// limits: shell commands run before the program, as "ulimit -f 2".
+ProgramRun RunProgram(const std::vector<std::string>& args, const TempDir& dir,
+                      const std::string& limits = "") {
+    std::string cmd = limits.empty() ? "" : limits + "; ";
+    cmd += "exec " + Quote(TORVEX4_EXE);
     for (const auto& a : args)
         cmd += " " + Quote(a);
     cmd += " 2>" + Quote(dir / "stderr.txt") + " </dev/null";
@@ -89,7 +92,7 @@ TEST_F(BatchProcess, ExitStatusesSayWhyNothingWasInserted) {
         {{track, track}, 2, "usage"},
         {{track, dir / "missing.md3"}, 2, "File not found!"},
         {{track, dir / "bad.md"}, 2, "valid GP4 Magic file"},
-        {{dir / "broken.dat", magic}, 1, "Read beyond end of file."},
+        {{dir / "broken.dat", magic}, 2, " is not a track file: "},
     };
     for (const Case& c : cases) {
         ProgramRun r = RunProgram(c.args, dir);
@@ -97,10 +100,16 @@ TEST_F(BatchProcess, ExitStatusesSayWhyNothingWasInserted) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_EQ(ReadBytes(track), original);
     }
-    ProgramRun io = RunProgram({dir / "broken.dat", magic}, dir);
+    // A write that fails for real: the new file is larger than the file-size
+    // limit (in blocks of 512 or 1024 bytes), and the signal for it ignored.
+    WriteBytes(track, MakeTrack(0, 4, fileio::Bytes(8000, 7)));
+    const fileio::Bytes big = ReadBytes(track);
+    ProgramRun io = RunProgram({track, magic}, dir, "trap '' XFSZ; ulimit -f 4");
+    EXPECT_EQ(io.status, 1) << io.err;
     EXPECT_NE(io.err.find("Exception IoError in module torvex4 at "), std::string::npos) << io.err;
+    EXPECT_NE(io.err.find("Disk full."), std::string::npos) << io.err;
+    EXPECT_EQ(ReadBytes(track), big);
     // The error names the file it is about.
-    EXPECT_NE(io.err.find(dir / "broken.dat" + ": Read beyond end of file."), std::string::npos)
-        << io.err;
+    EXPECT_NE(io.err.find(track + ": Disk full."), std::string::npos) << io.err;
 }
 #endif

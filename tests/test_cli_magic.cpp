@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "TestSupport.h"
 #include "TrackFile.h"
+#include "TrackShape.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,9 @@ TEST_F(CliMagic, InsertRefusalsNameTheFileAtFault) {
          [](const CliMagic& t) { return ErrLine(t.magic, msg::kNotMagicFile); }},
         {"next offset past the end",
          [](CliMagic& t) { WriteBytes(t.track, MakeTrack(0, 4000, fileio::Bytes(40, 7))); },
-         [](const CliMagic& t) { return ErrLine(t.track, msg::kIoReadBeyondEnd); }},
+         [](const CliMagic& t) {
+             return ErrLine(t.track, TrackFaultText(*FindTrackFault(ReadBytes(t.track)), t.track));
+         }},
         {"next section before the stored record",
          [](CliMagic& t) {
              fileio::Bytes body(8, 0);

@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "TestSupport.h"
 #include "TrackCheck.h"
+#include "TrackShape.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,69 @@ TEST_F(CliInfo, TextsTheBlockCannotHoldAreRefused) {
     }
 }
 
+TEST_F(CliInfo, ABlockReadInPartIsPrintedWithAWarningAndNeverRewritten) {
+    const std::string body = std::string(24, '\0') + "#GP4INFO|title|Monza|author|Jo#2|year|2004|#";
+    const fileio::Bytes partial = MakeTrack(0, 4, fileio::Bytes(body.begin(), body.end()));
+    WriteBytes(track, partial);
+
+    CliRun run = RunCli({"info", track}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "title=Monza\n"); // "author=Jo" is the last pair formed
+    EXPECT_EQ(run.err, ErrLine(track, msg::kGP4InfoPartialRead));
+
+    for (const std::vector<std::string>& edit : {std::vector<std::string>{"--set", "a=1"},
+                                                 {"--delete", "title"},
+                                                 {"--set", "year=2005"}}) {
+        std::vector<std::string> args{"info", track};
+        args.insert(args.end(), edit.begin(), edit.end());
+        run = RunCli(args, dir);
+        EXPECT_EQ(run.status, 1) << edit[1];
+        EXPECT_EQ(run.err, ErrLine(track, msg::kGP4InfoPartial)) << edit[1];
+        EXPECT_EQ(ReadBytes(track), partial) << edit[1];
+    }
+}
+
+TEST_F(CliInfo, WhatChangesNothingWritesNothing) {
+    for (const std::vector<std::string>& edit :
+         {std::vector<std::string>{"--delete", "none"}, {"--set", "none="}}) {
+        std::vector<std::string> args{"info", track};
+        args.insert(args.end(), edit.begin(), edit.end());
+        const CliRun run = RunCli(args, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(ReadBytes(track), original) << edit[1]; // no empty block added
+    }
+}
+
+TEST_F(CliInfo, ThreeWritesAfterTrackDataWithoutAZeroKeepOneBlock) {
+    fileio::Bytes body(24, 0);
+    body.back() = 0x41;
+    const fileio::Bytes plain = MakeTrack(0, 4, body);
+    WriteBytes(track, plain);
+    for (const char* setting : {"a=1", "b=2", "c=3"})
+        ASSERT_EQ(RunCli({"info", track, "--set", setting}, dir).status, 0) << setting;
+    EXPECT_EQ(RunCli({"info", track}, dir).out, "a=1\nb=2\nc=3\n");
+    const fileio::Bytes now = ReadBytes(track);
+    const std::string block = std::string(1, '\0') + "#GP4INFO|a|1|b|2|c|3|#";
+    ASSERT_EQ(now.size(), plain.size() + block.size());
+    EXPECT_EQ(std::string(now.end() - 4 - static_cast<std::ptrdiff_t>(block.size()), now.end() - 4),
+              block);
+    EXPECT_TRUE(CheckTrack(now).AllRight());
+}
+
+TEST_F(CliInfo, NamesAreMatchedByLetterInUtf8) {
+    // Greek kappa and iota with tonos are two names; E acute in either case one.
+    const CliRun run = RunCli({"info", track, "--set", "\xCE\x9A=1", "--set", "\xCE\x8A=2", "--set",
+                               "\xC3\x89t\xC3\xA9=3", "--set", "\xC3\xA9T\xC3\x89=4"},
+                              dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(RunCli({"info", track}, dir).out, "\xCE\x9A=1\n\xCE\x8A=2\n\xC3\xA9T\xC3\x89=4\n");
+    EXPECT_EQ(RunCli({"info", track, "--delete", "\xCE\xBA", "--delete", "\xC3\x89T\xC3\xA9"}, dir)
+                  .status,
+              0);
+    EXPECT_EQ(RunCli({"info", track}, dir).out, "\xCE\x8A=2\n");
+}
+
 TEST_F(CliInfo, AMissingTrackFile) {
     const CliRun run = RunCli({"info", dir / "none.dat"}, dir);
     EXPECT_EQ(run.status, 1);
@@ -106,26 +170,36 @@ TEST_P(CliCheck, TellsWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CliCheck,
-    ::testing::Values(
-        CheckCase{"Good", GoodTrack, 0, "ok\n"},
-        CheckCase{"BadChecksum",
-                  [] {
-                      fileio::Bytes b = GoodTrack();
-                      fileio::StoreU16(&b[b.size() - 4], 0x1234);
-                      fileio::StoreU16(&b[b.size() - 2], 0xABCD);
-                      return b;
-                  },
-                  1, "checksum wrong (holds 1234 ABCD, should be "},
-        CheckCase{"BadSizeWord",
-                  [] {
-                      fileio::Bytes b = GoodTrack();
-                      fileio::StoreU32(&b[kChecksumOffsetWord], 5);
-                      StoreChecksum(b);
-                      return b;
-                  },
-                  1, "word at 8 wrong (holds 5, should be 72)\n"},
-        CheckCase{"TooShort", [] { return fileio::Bytes(20, 1); }, 1,
-                  "too short to be a track file (20 bytes, a header and a checksum take 36)\n"}),
+    ::testing::Values(CheckCase{"Good", GoodTrack, 0, "ok\n"},
+                      CheckCase{"BadChecksum",
+                                [] {
+                                    fileio::Bytes b = GoodTrack();
+                                    fileio::StoreU16(&b[b.size() - 4], 0x1234);
+                                    fileio::StoreU16(&b[b.size() - 2], 0xABCD);
+                                    return b;
+                                },
+                                1, "checksum wrong (holds 1234 ABCD, should be "},
+                      CheckCase{"BadSizeWord",
+                                [] {
+                                    fileio::Bytes b = GoodTrack();
+                                    fileio::StoreU32(&b[kChecksumOffsetWord], 5);
+                                    StoreChecksum(b);
+                                    return b;
+                                },
+                                1, "word at 8 wrong (holds 5, should be 72)\n"},
+                      CheckCase{"TooShort", [] { return fileio::Bytes(20, 1); }, 1,
+                                "not a track file (20 bytes, a header and a checksum take 36)\n"},
+                      CheckCase{
+                          "SectionPastTheEnd",
+                          [] {
+                              fileio::Bytes b = GoodTrack();
+                              fileio::StoreU32(&b[kNextOffsetWord], 41);
+                              StoreChecksum(b);
+                              return b;
+                          },
+                          1,
+                          "not a track file (the word at 24 places a section at byte 73, past the "
+                          "checksum at 72)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The verdicts that carry numbers, spelt out.
@@ -181,9 +255,8 @@ TEST(CliCheckFix, WhatCannotBeReadOrRepairedIsToldAndTheRestDone) {
 
     CliRun run = RunCli({"check", "--fix", dir / "missing.dat", shortFile, bad}, dir);
     EXPECT_EQ(run.status, 1);
-    char tooShort[256];
-    std::snprintf(tooShort, sizeof tooShort, msg::kTrackTooShort, 10ULL,
-                  static_cast<unsigned long long>(kMinTrackFileSize));
+    const std::string tooShort = TrackFaultText(*FindTrackFault(fileio::Bytes(10, 0)), shortFile);
+    EXPECT_NE(tooShort.find(" 10 bytes"), std::string::npos) << tooShort;
     EXPECT_EQ(run.err,
               ErrLine(dir / "missing.dat", msg::kIoFileNotFound) + ErrLine(shortFile, tooShort));
     EXPECT_EQ(ReadBytes(shortFile), fileio::Bytes(10, 0));

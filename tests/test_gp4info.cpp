@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "TestSupport.h"
 #include "TrackFile.h"
+#include "TrackShape.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,7 @@ TEST_F(GP4InfoFile, ReadingATrackWithoutBlockUnsetsThePosition) {
 struct HandWritten {
     const char* block;
     std::vector<std::string> entries;
+    bool whole; // the fields pair up as a writer leaves them
 };
 void PrintTo(const HandWritten& c, std::ostream* os) {
     *os << c.block;
@@ -156,23 +158,47 @@ TEST_P(HandWrittenBlock, ReadsTheEntriesThatPairUp) {
     EXPECT_EQ(Entries(), expected);
     EXPECT_EQ(kestrum::GP4InfoPos, static_cast<std::int32_t>(32 + TrackBody().size()));
     EXPECT_EQ(ReadBytes(track), file); // reading changes nothing
+    EXPECT_EQ(FindGP4InfoBlock(file)->whole, GetParam().whole);
+}
+
+// What was read only in part is never written back: that would drop the rest.
+TEST_P(HandWrittenBlock, IsRewrittenOnlyWhenItWasReadWhole) {
+    const fileio::Bytes file = TrackWithBlock(GetParam().block);
+    WriteBytes(track, file);
+    ASSERT_TRUE(ReadGP4Info(track));
+    kestrum::GP4InfoList.Add("new=1");
+    EXPECT_EQ(WriteGP4Info(track), GetParam().whole);
+    if (GetParam().whole) {
+        EXPECT_TRUE(ui.messages.empty());
+        kestrum::GP4InfoList.Clear();
+        ASSERT_TRUE(ReadGP4Info(track));
+        std::vector<std::string> expected = GetParam().entries;
+        expected.push_back("new=1");
+        EXPECT_EQ(Entries(), expected);
+    } else {
+        EXPECT_EQ(ReadBytes(track), file);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].second, msg::kGP4InfoPartial);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, HandWrittenBlock,
-    ::testing::Values(HandWritten{"#GP4INFO|x|1|y|2|#", {"x=1", "y=2"}},
+    ::testing::Values(HandWritten{"#GP4INFO|x|1|y|2|#", {"x=1", "y=2"}, true},
                       // The last value directly before the end mark: that pair is the one dropped.
-                      HandWritten{"#GP4INFO|x|1|y|2#", {"x=1"}},
+                      HandWritten{"#GP4INFO|x|1|y|2#", {"x=1"}, false},
                       // An odd number of fields: the bare last one is dropped.
-                      HandWritten{"#GP4INFO|x|1|z#", {"x=1"}},
+                      HandWritten{"#GP4INFO|x|1|z#", {"x=1"}, false},
                       // A '#' inside a value ends the block there.
-                      HandWritten{"#GP4INFO|x|a#b|y|2|#", {}},
+                      HandWritten{"#GP4INFO|x|a#b|y|2|#", {}, false},
+                      HandWritten{"#GP4INFO|author|Jo#2|year|2004|#", {}, false},
                       // A '|' inside a value shifts the pairing of everything after it.
-                      HandWritten{"#GP4INFO|x|a|b|y|2|#", {"x=a", "b=y"}},
-                      HandWritten{"#GP4INFO|a|b=c|#", {"a=b=c"}},
-                      HandWritten{"#GP4INFO||v|#", {"=v"}}, HandWritten{"#GP4INFO|#", {}},
+                      HandWritten{"#GP4INFO|x|a|b|y|2|#", {"x=a", "b=y"}, false},
+                      HandWritten{"#GP4INFO|a|b=c|#", {"a=b=c"}, true},
+                      HandWritten{"#GP4INFO||v|#", {"=v"}, true},
+                      HandWritten{"#GP4INFO|#", {}, true},
                       // Bytes of the 8-bit code page pass through unchanged.
-                      HandWritten{"#GP4INFO|Autor|J\xF6rg \xC9|#", {"Autor=J\xF6rg \xC9"}}));
+                      HandWritten{"#GP4INFO|Autor|J\xF6rg \xC9|#", {"Autor=J\xF6rg \xC9"}, true}));
 
 TEST_F(GP4InfoFile, NamesThatDifferInCaseAreWrittenWithTheFirstValue) {
     WriteBytes(track, MakeTrack(0, 0, TrackBody()));
@@ -235,9 +261,15 @@ TEST_F(GP4InfoFile, WithoutAMarkerTheWritePutsANewBlockAndCutsNoTrackData) {
     SetList({"x=1"});
     ASSERT_TRUE(WriteGP4Info(track));
     const fileio::Bytes now = ReadBytes(track);
-    ASSERT_EQ(now.size(), old.size() + 14);
+    // The byte before the checksum was '#', so a 0x00 goes before the block
+    // for the reader to find it.
+    ASSERT_EQ(now.size(), old.size() + 15);
     EXPECT_TRUE(std::equal(old.begin() + 12, old.end() - 4, now.begin() + 12));
-    EXPECT_EQ(S(now, old.size() - 4, 14), "#GP4INFO|x|1|#");
+    EXPECT_EQ(S(now, old.size() - 4, 15), "\0#GP4INFO|x|1|#"s);
+    EXPECT_EQ(kestrum::GP4InfoPos, static_cast<std::int32_t>(old.size() - 3));
+    kestrum::GP4InfoList.Clear();
+    ASSERT_TRUE(ReadGP4Info(track));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"x=1"});
 }
 
 class UnstorableList : public GP4InfoFile,
@@ -295,23 +327,18 @@ TEST(GP4InfoBuild, TheWordAt8IsSetOnlyWhenItLiesBeforeTheBlock) {
     }
 }
 
-TEST_F(GP4InfoFile, AFileTooShortForAHeaderKeepsItsBlockWhole) {
-    WriteBytes(track, B("\0\0ABCD"s));
-    EXPECT_FALSE(ReadGP4Info(track));
-    SetList({"x=1"});
-    ASSERT_TRUE(WriteGP4Info(track));
-    EXPECT_EQ(kestrum::GP4InfoPos, 2);
-    kestrum::GP4InfoList.Clear();
-    ASSERT_TRUE(ReadGP4Info(track));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"x=1"});
-    EXPECT_EQ(kestrum::GP4InfoPos, 2);
-}
-
-TEST_F(GP4InfoFile, AFileShorterThanItsChecksumIsAnIoErrorOnWrite) {
-    WriteBytes(track, B("abc"));
-    SetList({"x=1"});
-    EXPECT_EQ(IoCodeOf([&] { WriteGP4Info(track); }), IoError::kReadBeyondEnd);
-    EXPECT_EQ(ReadBytes(track), B("abc"));
+TEST_F(GP4InfoFile, AFileTooShortForAHeaderIsRefusedUnchanged) {
+    for (const fileio::Bytes& bytes : {B("\0\0ABCD"s), B("abc"), fileio::Bytes(35, 0)}) {
+        WriteBytes(track, bytes);
+        EXPECT_FALSE(ReadGP4Info(track));
+        SetList({"x=1"});
+        ui.messages.clear();
+        EXPECT_FALSE(WriteGP4Info(track));
+        EXPECT_EQ(ReadBytes(track), bytes);
+        EXPECT_EQ(kestrum::GP4InfoPos, 0);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].second, TrackFaultText(*FindTrackFault(bytes), track));
+    }
 }
 
 TEST_F(GP4InfoFile, AMissingFileGivesFalseAndNothingIsCreated) {
@@ -374,4 +401,123 @@ TEST_F(GP4InfoFile, ABlockThatMovedSinceItWasReadIsNotCut) {
     EXPECT_EQ(ReadBytes(track), changed);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].second, msg::kGP4InfoMoved);
+}
+
+// Track data that end in a byte other than 0x00 before the checksum.
+TEST_F(GP4InfoFile, RepeatedWritesAfterTrackDataWithoutAZeroRewriteOneBlock) {
+    fileio::Bytes body = TrackBody();
+    body.back() = 'Z';
+    const fileio::Bytes old = MakeTrack(0, 0, body);
+    WriteBytes(track, old);
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        kestrum::GP4InfoList.Clear();
+        EXPECT_EQ(ReadGP4Info(track), round > 0);
+        EXPECT_EQ(Entries(), expected);
+        const std::string entry = "k" + std::to_string(round) + "=" + std::to_string(round);
+        kestrum::GP4InfoList.Add(entry);
+        expected.push_back(entry);
+        ASSERT_TRUE(WriteGP4Info(track)) << round;
+    }
+    const fileio::Bytes now = ReadBytes(track);
+    const std::string block = "\0#GP4INFO|k0|0|k1|1|k2|2|#"s;
+    ASSERT_EQ(now.size(), old.size() + block.size());
+    EXPECT_EQ(S(now, old.size() - 4, block.size()), block);
+    EXPECT_TRUE(std::equal(old.begin() + 12, old.end() - 4, now.begin() + 12));
+    EXPECT_TRUE(ChecksumIsRight(now));
+    EXPECT_EQ(fileio::LoadU32(&now[8]), now.size() - 4);
+}
+
+TEST_F(GP4InfoFile, ABlockThatAppearedSinceTheReadIsNotFollowedByAnother) {
+    const fileio::Bytes plain = MakeTrack(0, 0, TrackBody());
+    WriteBytes(track, plain);
+    EXPECT_FALSE(ReadGP4Info(track));
+    const fileio::Bytes changed = TrackWithBlock("#GP4INFO|a|1|#");
+    WriteBytes(track, changed);
+    SetList({"b=2"});
+    EXPECT_FALSE(WriteGP4Info(track));
+    EXPECT_EQ(ReadBytes(track), changed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].second, msg::kGP4InfoMoved);
+}
+
+TEST_F(GP4InfoFile, EditingWritesOnlyWhatChanges) {
+    const fileio::Bytes plain = MakeTrack(0, 0, TrackBody());
+    WriteBytes(track, plain);
+    // Deleting a name that is not there, or emptying one: no block is added.
+    EXPECT_TRUE(EditGP4InfoFile(track, {"none"}, {{"gone", ""}}));
+    EXPECT_EQ(ReadBytes(track), plain);
+
+    ASSERT_TRUE(EditGP4InfoFile(track, {}, {{"Author", "Ann"}, {"\xC3\x89t\xC3\xA9", "x"}}));
+    const fileio::Bytes written = ReadBytes(track);
+    EXPECT_EQ(S(written, plain.size() - 4, 29), "#GP4INFO|Author|Ann|\xC3\x89t\xC3\xA9|x|#");
+    // The same values again, and a delete of nothing: the file is not rewritten.
+    EXPECT_TRUE(EditGP4InfoFile(track, {"none"}, {{"Author", "Ann"}}));
+    EXPECT_EQ(ReadBytes(track), written);
+    // Letter case aside, in UTF-8 too.
+    ASSERT_TRUE(EditGP4InfoFile(track, {"AUTHOR"}, {{"\xC3\xA9T\xC3\x89", "y"}}));
+    EXPECT_EQ(FindGP4InfoBlock(ReadBytes(track))->entries.Items(),
+              std::vector<std::string>{"\xC3\xA9T\xC3\x89=y"});
+    EXPECT_TRUE(ui.messages.empty());
+
+    // A file that cannot be a track file is refused even when nothing would change.
+    const fileio::Bytes text = B("[GP4 magic file]\r\n\r\n100;first value\r\n");
+    WriteBytes(track, text);
+    EXPECT_FALSE(EditGP4InfoFile(track, {"none"}, {}));
+    EXPECT_EQ(ReadBytes(track), text);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].second, TrackFaultText(*FindTrackFault(text), track));
+}
+
+TEST(GP4InfoPlan, ABlockThatWouldPassTwoGiBIsRefusedBeforeItIsBuilt) {
+    // Names equal but for case are written with the first one's value: 2,100
+    // entries of one byte each become 2,100 values of 1 MiB.
+    NameValueList list;
+    list.AddPair("a", std::string(1 << 20, 'v'));
+    for (int i = 0; i < 2100; ++i)
+        list.AddPair("A", "x");
+    EXPECT_EQ(GP4InfoBlockSize(list), 10u + 2101u * (1u + (1u << 20) + 2u));
+    const fileio::Bytes track = MakeTrack(0, 0, TrackBody());
+    const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, 0, list);
+    EXPECT_FALSE(outcome.plan);
+    EXPECT_EQ(outcome.refusal, msg::kGP4InfoTooLarge);
+}
+
+TEST(GP4InfoPlan, RefusesWhatCannotBeATrackFileWhateverTheList) {
+    NameValueList list;
+    list.Add("x=1");
+    fileio::Bytes track = MakeTrack(0, 0, TrackBody());
+    fileio::StoreU32(&track[kNextOffsetWord], static_cast<std::uint32_t>(track.size()));
+    const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, 0, list);
+    EXPECT_FALSE(outcome.plan);
+    ASSERT_TRUE(outcome.fault);
+    EXPECT_EQ(outcome.fault->word, 24);
+}
+
+TEST(GP4InfoPlan, AMagicOffsetPastTheEndPlacesNothingThatCouldBeCut) {
+    NameValueList list;
+    list.Add("x=1");
+    fileio::Bytes track = TrackWithBlock("#GP4INFO|a|1|#");
+    fileio::StoreU32(&track[kMagicOffsetWord], 0xFFFFFFF0u);
+    StoreChecksum(track);
+    const std::optional<GP4InfoBlock> block = FindGP4InfoBlock(track);
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(PlanGP4InfoWrite(track, block->position, list).plan);
+}
+
+TEST(GP4InfoPlan, ABlockInWhichASectionStartsIsNotCut) {
+    NameValueList list;
+    list.Add("x=1");
+    // The block starts at 32 + 61; a section there is empty, one after it
+    // lies inside the block.
+    const std::uint32_t block = static_cast<std::uint32_t>(TrackBody().size());
+    for (std::uint32_t next : {block, block + 1, block + 9}) {
+        fileio::Bytes track = TrackWithBlock("#GP4INFO|a|1|b|2|c|3|#");
+        fileio::StoreU32(&track[kNextOffsetWord], next);
+        const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, 32 + block, list);
+        EXPECT_EQ(outcome.plan.has_value(), next == block) << next;
+        if (next != block) {
+            EXPECT_EQ(outcome.refusal, msg::kGP4InfoInsideSections);
+        }
+    }
 }

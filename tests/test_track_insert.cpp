@@ -1,11 +1,13 @@
 // Track files: the checksum, the insertion plan, and the insertion on disk.
 #include "IoError.h"
 #include "MagicLayout.h"
+#include "Messages.h"
 #include "TestSupport.h"
 #include "TrackFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #ifndef _WIN32
 #include <signal.h>
@@ -113,11 +115,24 @@ TEST(InsertionPlan, AMagicOffsetAtOrPastTheEndMeansNoStoredRecord) {
     fileio::Bytes body = Body(40, 4);
     fileio::Bytes track = MakeTrack(0, 10, body);
     const std::uint32_t atEnd = static_cast<std::uint32_t>(track.size() - 32);
-    for (std::uint32_t magic : {atEnd, atEnd + 1, 0xFFFFFFE0u, 0xFFFFFFFFu}) {
+    for (std::uint32_t magic : {atEnd - 4, atEnd, atEnd + 1, 0xFFFFFFE0u, 0xFFFFFFFFu}) {
         fileio::StoreU32(&track[20], magic);
         InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
         ASSERT_TRUE(out.plan) << magic;
         EXPECT_EQ(out.plan->offset, 10u) << magic;
+    }
+}
+
+TEST(InsertionPlan, AMagicTagThatWouldRunPastTheEndIsNoTrackFile) {
+    fileio::Bytes track = MakeTrack(0, 10, Body(40, 4));
+    const std::uint32_t atChecksum = static_cast<std::uint32_t>(track.size() - 4 - 32);
+    for (std::uint32_t magic : {atChecksum + 1, atChecksum + 3}) {
+        fileio::StoreU32(&track[20], magic);
+        InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
+        EXPECT_FALSE(out.plan) << magic;
+        ASSERT_TRUE(out.fault) << magic;
+        EXPECT_EQ(out.fault->word, 20) << magic;
+        EXPECT_EQ(out.fault->section, std::uint64_t{magic} + 32) << magic;
     }
 }
 
@@ -137,8 +152,12 @@ struct DamagedHeader {
     const char* what;
     std::uint32_t magic;
     std::uint32_t next;
-    bool ioError; // else refused with a message
+    int faultWord; // 20 or 24: not a track file; 0: refused with a message; -1: accepted
 };
+
+void PrintTo(const DamagedHeader& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class DamagedHeaders : public ::testing::TestWithParam<DamagedHeader> {};
 
@@ -147,33 +166,50 @@ TEST_P(DamagedHeaders, AreRefusedBeforeAnythingIsBuilt) {
     fileio::Bytes body = Body(16, 6);
     std::copy(kMagicTag.begin(), kMagicTag.end(), body.begin() + 8);
     fileio::Bytes track = MakeTrack(GetParam().magic, GetParam().next, body);
-    if (GetParam().ioError) {
-        try {
-            PlanInsertion(track, MakeTaggedRecord(1, {}));
-            FAIL() << GetParam().what;
-        } catch (const IoError& e) {
-            EXPECT_EQ(e.Code(), 100) << GetParam().what;
-            EXPECT_STREQ(e.what(), "Read beyond end of file");
-        }
+    InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
+    if (GetParam().faultWord < 0) {
+        EXPECT_TRUE(out.plan);
+        return;
+    }
+    EXPECT_FALSE(out.plan);
+    if (GetParam().faultWord > 0) {
+        ASSERT_TRUE(out.fault);
+        EXPECT_EQ(out.fault->kind, TrackFault::Kind::SectionPastEnd);
+        EXPECT_EQ(out.fault->word, GetParam().faultWord);
+        EXPECT_EQ(out.fault->checksumAt, 48u);
+        EXPECT_TRUE(out.refusal.empty());
     } else {
-        InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
-        EXPECT_FALSE(out.plan) << GetParam().what;
-        EXPECT_FALSE(out.refusal.empty());
+        EXPECT_FALSE(out.fault);
+        EXPECT_EQ(out.refusal, msg::kNextBeforeMagic);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, DamagedHeaders,
-    ::testing::Values(DamagedHeader{"next section past the end", 8, 21, true},
-                      DamagedHeader{"next offset near 2^32", 8, 0xFFFFFFF0u, true},
-                      DamagedHeader{"next offset 2^32-1", 99, 0xFFFFFFFFu, true},
-                      DamagedHeader{"next before the stored record", 8, 4, false},
-                      DamagedHeader{"no room for the checksum", 8, 17, false},
-                      DamagedHeader{"next at the very end", 99, 20, false},
-                      DamagedHeader{"tag read past the end", 18, 12, true}));
+    ::testing::Values(DamagedHeader{"next section past the end", 8, 21, 24},
+                      DamagedHeader{"next offset near 2^32", 8, 0xFFFFFFF0u, 24},
+                      DamagedHeader{"next offset 2^32-1", 99, 0xFFFFFFFFu, 24},
+                      DamagedHeader{"next before the stored record", 8, 4, 0},
+                      DamagedHeader{"next where the stored record starts", 8, 8, 0},
+                      DamagedHeader{"no room for the checksum", 8, 17, 24},
+                      DamagedHeader{"next at the very end", 99, 20, 24},
+                      DamagedHeader{"tag read past the end", 18, 12, 20},
+                      DamagedHeader{"both sections at the checksum", 16, 16, -1}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+        return name;
+    });
 
-TEST(InsertionPlan, AFileShorterThanItsHeaderIsAReadBeyondTheEnd) {
-    EXPECT_THROW(PlanInsertion(fileio::Bytes(27, 0), MakeTaggedRecord(1, {})), IoError);
+TEST(InsertionPlan, AFileShorterThanHeaderAndChecksumIsNoTrackFile) {
+    for (std::size_t size : {0u, 27u, 35u}) {
+        InsertionOutcome out = PlanInsertion(fileio::Bytes(size, 0), MakeTaggedRecord(1, {}));
+        EXPECT_FALSE(out.plan);
+        ASSERT_TRUE(out.fault) << size;
+        EXPECT_EQ(out.fault->kind, TrackFault::Kind::TooShort);
+        EXPECT_EQ(out.fault->size, size);
+    }
+    EXPECT_TRUE(PlanInsertion(MakeTrack(0, 0, {}), MakeTaggedRecord(1, {})).plan);
 }
 
 TEST(BackupPath, ReplacesTheLastExtension) {

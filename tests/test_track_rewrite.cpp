@@ -50,10 +50,7 @@ TEST(StreamedRewrite, InsertionAndRepairMatchTheInMemoryPlans) {
     EXPECT_FALSE(before.AllRight());
     RepairTrack(broken);
     EXPECT_EQ(ReadBytes(track), broken);
-    {
-        fileio::LockedTrack locked(track);
-        EXPECT_TRUE(CheckTrackFile(locked).AllRight());
-    }
+    EXPECT_TRUE(CheckTrackFile(track).AllRight());
     // A right file is read, not replaced: the same file, nothing left beside it.
     const auto id = fileio::IdOf(track);
     EXPECT_TRUE(RepairTrackFile(track).AllRight());

@@ -443,3 +443,43 @@ TEST_F(Gp4InfoEditor, CancelLeavesTheTrackFileAsItWasAndTheNextShowingRereadsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A block written by another program, read only in part: a '#' inside a value.
+fileio::Bytes TrackWithPartialInfo() {
+    const std::string body = std::string(24, 'Z') + std::string(1, '\0') +
+                             "#GP4INFO|title|Monza|author|Jo#2|year|2004|#";
+    return MakeTrack(0, 0, fileio::Bytes(body.begin(), body.end()));
+}
+
+} // namespace
+
+TEST_F(Gp4InfoEditor, ABlockReadInPartIsShownButNeverSaved) {
+    const fileio::Bytes original = TrackWithPartialInfo();
+    Open(original, [&](TFEditGP4info& e) {
+        EXPECT_EQ(ListNow(), std::vector<std::string>{"title=Monza"});
+        QLineEdit* editor = EditCell(e, 0);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_X);
+        PressReturn(editor);
+        e.BSave->click();
+        EXPECT_FALSE(e.isVisible());
+    });
+    EXPECT_EQ(ReadBytes(trackPath), original);
+    EXPECT_EQ(ui.BoxTexts(), std::vector<QString>{ToQt(msg::kGP4InfoPartial)});
+}
+
+TEST_F(Gp4InfoEditor, AddingANameEqualButForLetterCaseInUtf8IsRefused) {
+    Open(TrackWithInfo({{"\xC3\x89t\xC3\xA9", "1"}, {"\xCE\x9A", "2"}}), [&](TFEditGP4info& e) {
+        // E acute in the other case is the same name; iota with tonos is not kappa.
+        ui.answers.push_front(AnswerText(QString::fromUtf8("\xC3\xA9T\xC3\x89")));
+        e.BAdd->click();
+        ui.answers.push_front(AnswerText(QString::fromUtf8("\xCE\x8A")));
+        e.BAdd->click();
+        EXPECT_EQ(ListNow(),
+                  (std::vector<std::string>{"\xC3\x89t\xC3\xA9=1", "\xCE\x9A=2", "\xCE\x8A="}));
+    });
+    EXPECT_EQ(ui.BoxTexts(), std::vector<QString>{QString::fromUtf8(
+                                 "Value '\xC3\xA9T\xC3\x89' is already defined.")});
+}

@@ -26,7 +26,7 @@ void CliUi::ShowMessage(MessageType, const std::string& text) {
 
 void CliUi::ShowError(const std::exception& error) {
     const auto* io = dynamic_cast<const IoError*>(&error);
-    std::string text = error.what();
+    std::string text = MessageOf(error);
     if (io && io->Code() == IoError::kFileExists)
         text += msg::kCliGiveForce;
     Report(io && !io->Path().empty() ? io->Path() : file_, text);

@@ -14,9 +14,8 @@ namespace {
 
 // What is wrong with a file, one text per fault; none when nothing is.
 std::vector<std::string> Faults(const TrackCheckResult& r) {
-    if (!r.LongEnough())
-        return {Format(msg::kCliTrackTooShort, static_cast<unsigned long long>(r.size),
-                       static_cast<unsigned long long>(kMinTrackFileSize))};
+    if (r.fault)
+        return {TrackFaultVerdict(*r.fault)};
     std::vector<std::string> faults;
     if (!r.ChecksumRight())
         faults.push_back(Format(msg::kCliChecksumWrong, r.stored.byteSum, r.stored.rotatingSum,
@@ -46,8 +45,7 @@ int RunCheck(const CheckArgs& args, CliUi& ui) {
         std::string error;
         const int done = RunGuarded(ui, [&] {
             try {
-                checked =
-                    args.fix ? RepairTrackFile(track) : CheckTrackFile(fileio::LockedTrack(track));
+                checked = args.fix ? RepairTrackFile(track) : CheckTrackFile(track);
             } catch (const Error& e) {
                 error = e.what();
                 throw;

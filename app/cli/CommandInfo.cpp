@@ -2,15 +2,12 @@
 #include "Commands.h"
 
 #include "FileIO.h"
-#include "FileReplace.h"
 #include "GP4Info.h"
 #include "IoError.h"
 #include "JsonDocuments.h"
-#include "KestrumVar.h"
 #include "Messages.h"
 
 #include <cstdio>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -32,34 +29,31 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
     ui.SetFile(args.track);
     if (!fileio::FileExists(args.track))
         throw IoError(IoError::kFileNotFound, args.track);
-    // A change holds the track file's lock from this read to the write, so
-    // that a change made by another process at the same time is not lost.
-    std::optional<fileio::LockedTrack> locked;
-    if (!settings.empty() || !args.remove.empty())
-        locked.emplace(args.track);
-    NameValueList& list = kestrum::GP4InfoList;
-    list.Clear();
-    const bool hasBlock = ReadGP4Info(args.track); // none reads as an empty list
-
-    if (settings.empty() && args.remove.empty()) {
-        if (args.json) {
-            PrintJson(InfoJson(args.track, hasBlock, list));
+    if (!settings.empty() || !args.remove.empty()) {
+        if (!EditGP4InfoFile(args.track, args.remove, settings))
+            return kExitFileProblem;
+        // With --json, the block as it now stands follows.
+        if (!args.json)
             return kExitOk;
-        }
-        for (const std::string& entry : list.Items())
-            std::printf("%s\n", entry.c_str());
-        std::fflush(stdout);
+    }
+
+    // A file without a block reads as an empty list.
+    const std::optional<GP4InfoBlock> block = LoadGP4InfoBlock(args.track);
+    if (block && !block->whole)
+        ui.ShowMessage(MessageType::Warning, msg::kGP4InfoPartialRead);
+    if (args.json) {
+        PrintJson(
+            InfoJson(args.track, block.has_value(), block ? block->entries : NameValueList{}));
         return kExitOk;
     }
-    for (const std::string& name : args.remove)
-        for (long i = list.IndexOfName(name); i >= 0; i = list.IndexOfName(name))
-            list.Delete(static_cast<std::size_t>(i));
-    for (const auto& [name, value] : settings)
-        list.SetValue(name, value);
-    if (!WriteGP4Info(args.track))
-        return kExitFileProblem;
-    // With --json, the block as it now stands.
-    if (args.json)
-        PrintJson(InfoJson(args.track, true, list));
+    if (!block)
+        return kExitOk;
+    for (std::size_t i = 0; i < block->entries.Count(); ++i) {
+        const std::string_view entry = block->entries[i];
+        std::fwrite(entry.data(), 1, entry.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    if (std::fflush(stdout) != 0)
+        throw IoError(IoError::kDiskFull, msg::kCliStandardOutput);
     return kExitOk;
 }

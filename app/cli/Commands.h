@@ -86,8 +86,9 @@ int RunDiff(const DiffArgs& args, CliUi& ui);
 void LoadDescriptions(const std::optional<std::string>& iniPath);
 
 // One file's part of a command that works through several: an Error raised
-// by step is reported and gives kExitFileProblem, so the next file is still
-// done. Otherwise step's own status.
+// by step, or an allocation that failed, is reported and gives
+// kExitFileProblem, so the next file is still done. Otherwise step's own
+// status.
 int RunGuarded(CliUi& ui, const std::function<int()>& step);
 
 // name inside folder ("" for the current folder).

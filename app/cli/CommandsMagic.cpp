@@ -12,6 +12,7 @@
 #include "Messages.h"
 #include "PathRules.h"
 #include "TrackFile.h"
+#include "TrackShape.h"
 
 #include <cstdio>
 #include <map>
@@ -42,7 +43,7 @@ void RequireFile(const std::string& path) {
 
 int ExtractToStandardOutput(const std::string& track, CliUi& ui, bool json) {
     ui.SetFile(track);
-    const fileio::Bytes bytes = fileio::ReadWholeFile(track);
+    const fileio::Bytes bytes = ReadFileWithin(track, FileLimit::Track);
     std::span<const std::uint8_t> record = FindStoredRecord(bytes);
     if (record.empty()) {
         Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic);

@@ -1,0 +1,62 @@
+// Whether a file can be a track file at all, decided once where its bytes
+// enter: every command that writes a track file asks this before it looks at
+// anything else, so that nothing but a track file is ever rewritten.
+//
+// A track file holds its 32-byte header and its 4-byte checksum, and the
+// sections that the header words at 20 and 24 place (their offsets count from
+// byte 32) start no later than the checksum, or, for the magic offset, at or
+// past the end of the file, where it places nothing. Past that, every offset
+// read from the header may be used after that one test.
+//
+// The size limits are the format's own: the header's words address 4 GiB, and
+// the GP4info block's position is a signed 32-bit number. A larger file is
+// refused by its size before it is read.
+#pragma once
+
+#include "FileIO.h"
+#include "FileReplace.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// The largest file each kind of command takes.
+enum class FileLimit {
+    Track,   // 4 GiB: the header's words
+    GP4Info, // 2 GiB: the GP4info block's position
+};
+std::uint64_t LimitInBytes(FileLimit limit);
+
+// Why a file cannot be a track file.
+struct TrackFault {
+    enum class Kind { TooShort, SectionPastEnd };
+    Kind kind = Kind::TooShort;
+    std::uint64_t size = 0;       // the file's size
+    int word = 0;                 // SectionPastEnd: the header word, 20 or 24
+    std::uint64_t section = 0;    // SectionPastEnd: the position it gives
+    std::uint64_t checksumAt = 0; // SectionPastEnd: size - 4
+};
+
+// A magic offset at or past the end of the file is how a track file without a
+// stored record may say so: that section is nothing, and never a fault.
+bool MagicOffsetPointsAtNothing(std::uint64_t section, std::uint64_t fileSize);
+
+// Nothing when the bytes can be a track file.
+std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file);
+
+// The message of a writing command that refuses the file at path.
+std::string TrackFaultText(const TrackFault& fault, const std::string& path);
+// The short verdict printed by a check of the file: "not a track file (...)".
+std::string TrackFaultVerdict(const TrackFault& fault);
+
+// The refusal of a file of size bytes that is larger than limit, naming path;
+// nothing when it is within the limit.
+std::optional<std::string> FileSizeRefusal(std::uint64_t size, FileLimit limit,
+                                           const std::string& path);
+
+// The whole file at path, refused with an Error carrying FileSizeRefusal's
+// text, before anything is read or allocated, when it is larger than limit.
+fileio::Bytes ReadFileWithin(const std::string& path, FileLimit limit);
+// The same for a track file held under its lock (a read-modify-write).
+fileio::Bytes ReadFileWithin(const fileio::LockedTrack& file, FileLimit limit);
