@@ -7,6 +7,7 @@
 #include "MagicLayout.h"
 #include "MagicWriter.h"
 #include "Messages.h"
+#include "PathRules.h"
 #include "UserInterface.h"
 
 void DecodeTrackTable(std::span<const std::uint8_t, kGp4ExeTableSize> table,
@@ -85,12 +86,8 @@ std::string MagicFileNameForTrack(int track) {
     return "magic4_" + PadString(std::to_string(track), 2, "0", false) + ".md3";
 }
 
-std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNumber& ask,
-                                   bool replaceExisting) {
-    const std::optional<std::int32_t> number = ParseTrackNumber(ask());
-    if (!number || *number < 1 || *number > kTrackCount)
-        return {};
-    const int track = *number;
+std::string WriteBuiltInMagicFile(const std::string& exePath, int track, const std::string& folder,
+                                  bool replaceExisting) {
     const TrackTableEntry entry = kestrum::TrackTable[track];
 
     fileio::BinaryFile file(exePath, fileio::Access::ReadOnly);
@@ -102,7 +99,14 @@ std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNum
     file.ReadAt(static_cast<std::uint64_t>(entry.offset), record.data(), record.size());
     file.Close();
 
-    const std::string name = MagicFileNameForTrack(track);
-    WriteMagicText(record.data(), record.size(), name, {replaceExisting, {exePath}, std::nullopt});
-    return name;
+    const std::string path = paths::JoinPath(folder, MagicFileNameForTrack(track));
+    WriteMagicText(record.data(), record.size(), path, {replaceExisting, {exePath}, std::nullopt});
+    return path;
+}
+
+std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNumber& ask) {
+    const std::optional<std::int32_t> number = ParseTrackNumber(ask());
+    if (!number || *number < 1 || *number > kTrackCount)
+        return {};
+    return WriteBuiltInMagicFile(exePath, *number, "", true);
 }

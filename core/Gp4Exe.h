@@ -48,14 +48,19 @@ using AskTrackNumber = std::function<std::string()>;
 // The question asked through Ui(), with the command's caption and prompt.
 std::string AskTrackNumberThroughUi();
 
+// Checks the table entry of track (1 to 17; a bad one is refused with a
+// message, nothing written), reads its record out of exePath and writes it as
+// MagicFileNameForTrack(track) into folder ("" for the current folder). Gives
+// back the path written, or empty when nothing was written. An existing file
+// is replaced only when replaceExisting; never exePath.
+std::string WriteBuiltInMagicFile(const std::string& exePath, int track, const std::string& folder,
+                                  bool replaceExisting);
+
 // The menu command "Create magic file from GP4.EXE": asks for a track number
-// (1 to 17; anything else ends the command silently), checks its table entry
-// (a bad one is refused with a message, nothing written), reads the record
-// out of exePath and writes it as MagicFileNameForTrack(n) in the current
-// folder. Gives back the name written, or empty when nothing was written.
-// An existing file is replaced only when replaceExisting; never exePath.
-std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNumber& ask,
-                                   bool replaceExisting = true);
+// (1 to 17; anything else ends the command silently) and writes that track's
+// record by WriteBuiltInMagicFile into the current folder, replacing a file
+// already there. Gives back the name written, or empty when nothing was.
+std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNumber& ask);
 
 // "magic4_07.md3" for 7.
 std::string MagicFileNameForTrack(int track);

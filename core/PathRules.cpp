@@ -53,4 +53,12 @@ std::string FoldCaseForFileSystem(std::string_view path) {
     return kFileSystemIgnoresCase ? LowerAscii(path) : std::string(path);
 }
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && !IsSeparator(path.back()))
+        path += kPreferredSeparator;
+    path += name;
+    return path;
+}
+
 } // namespace paths

@@ -25,6 +25,8 @@ std::string ExtractFileExt(std::string_view path);
 std::string ExtractFilePath(std::string_view path);
 // The name after the folder part.
 std::string ExtractFileName(std::string_view path);
+// name inside folder; folder "" is the current folder and gives name itself.
+std::string JoinPath(std::string_view folder, std::string_view name);
 // path with its extension replaced by ext (appended when it has none).
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 

@@ -273,6 +273,18 @@ TEST_F(CreateFromExe, Track5WritesATextThatCompilesBackToTheRecordInTheExe) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(CreateFromExe, ABuiltInRecordIsWrittenIntoTheFolderGivenWithoutMovingTheCurrentOne) {
+    const std::string other = dir / "other";
+    fs::create_directory(other);
+    const std::string written = WriteBuiltInMagicFile(exe, 9, other, false);
+    EXPECT_EQ(written, other + "/magic4_09.md3");
+    EXPECT_EQ(fs::current_path(), fs::path(out));
+    EXPECT_TRUE(FilesWritten().empty());
+    auto rec = CompileMagicRecord(ReadBytes(written));
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(*rec, Tagged(9));
+}
+
 struct TrackAnswer {
     const char* text;
     int track;

@@ -21,9 +21,3 @@ int RunGuarded(CliUi& ui, const std::function<int()>& step) {
         return kExitFileProblem;
     }
 }
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || paths::IsSeparator(folder.back()))
-        return folder + name;
-    return folder + paths::kPreferredSeparator + name;
-}

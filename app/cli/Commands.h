@@ -92,4 +92,3 @@ void LoadDescriptions(const std::optional<std::string>& iniPath);
 int RunGuarded(CliUi& ui, const std::function<int()>& step);
 
 // name inside folder ("" for the current folder).
-std::string JoinPath(const std::string& folder, const std::string& name);

@@ -11,8 +11,6 @@
 #include "PathRules.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -27,33 +25,6 @@ bool ReadTable(const std::string& exePath, CliUi& ui) {
                               static_cast<unsigned long long>(kGp4ExeSize)));
     return false;
 }
-
-// The magic text files are written into the current folder; --dir moves it
-// there for the duration of the command.
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const std::string& folder) {
-        if (folder.empty())
-            return;
-        if (!fileio::DirectoryExists(folder))
-            throw IoError(IoError::kFileNotFound, folder);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-        moved_ = true;
-    }
-    ~CurrentFolder() {
-        if (moved_) {
-            std::error_code ec;
-            std::filesystem::current_path(previous_, ec);
-        }
-    }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-  private:
-    std::filesystem::path previous_;
-    bool moved_ = false;
-};
 
 } // namespace
 
@@ -91,20 +62,17 @@ int RunCreate(const CreateArgs& args, CliUi& ui) {
     }
     if (!ReadTable(args.exe, ui))
         return kExitFileProblem;
-    // A relative path to GP4.EXE must survive the move of the current folder.
-    const std::string exe =
-        args.dir.empty() ? args.exe : std::filesystem::absolute(args.exe).string();
+    if (!args.dir.empty() && !fileio::DirectoryExists(args.dir))
+        throw IoError(IoError::kFileNotFound, args.dir);
 
-    CurrentFolder folder(args.dir);
     int status = kExitOk;
     for (int track = first; track <= last; ++track) {
-        const std::string answer = std::to_string(track);
         const int done = RunGuarded(ui, [&] {
-            const std::string written = CreateMagicFileFromExe(
-                exe, [&] { return answer; }, args.force);
+            const std::string written =
+                WriteBuiltInMagicFile(args.exe, track, args.dir, args.force);
             if (written.empty())
                 return kExitFileProblem; // the core has said why
-            std::printf("%s\n", JoinPath(args.dir, written).c_str());
+            std::printf("%s\n", written.c_str());
             return kExitOk;
         });
         if (done != kExitOk)

@@ -75,7 +75,7 @@ int ExtractToFile(const std::string& track, const std::string& out, bool force, 
 // The magic text file for a track file inside folder: track.dat gives
 // folder/track.md3.
 std::string OutputInFolder(const std::string& folder, const std::string& track) {
-    return JoinPath(folder, paths::ChangeFileExt(paths::ExtractFileName(track), ".md3"));
+    return paths::JoinPath(folder, paths::ChangeFileExt(paths::ExtractFileName(track), ".md3"));
 }
 
 } // namespace
