@@ -1,7 +1,7 @@
 // torvex4-cli diff between every kind of source, and the --json documents of
 // diff, extract, table, info and check read back by a JSON parser; run as the
 // real program.
-#if defined(TORVEX4_CLI_EXE) && !defined(_WIN32)
+#if !defined(_WIN32)
 
 #include "CliProcess.h"
 #include "Gp4Exe.h"
@@ -378,5 +378,14 @@ TEST_F(CliDiff, JsonOfTableInfoAndCheck) {
 }
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(CliDiffProcess, RunsOnPosixOnly) {
+    GTEST_SKIP() << "these tests start torvex4-cli through a POSIX shell; on Windows "
+                    "scripts/ci-windows runs the command-line round trip itself";
+}
 
 #endif

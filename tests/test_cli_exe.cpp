@@ -1,5 +1,5 @@
 // torvex4-cli table and create, on a GP4.EXE made by the test.
-#if defined(TORVEX4_CLI_EXE) && !defined(_WIN32)
+#if !defined(_WIN32)
 
 #include "CliProcess.h"
 #include "Gp4Exe.h"
@@ -117,5 +117,14 @@ TEST_F(CliExe, CreateIntoAMissingFolder) {
 }
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(CliExeProcess, RunsOnPosixOnly) {
+    GTEST_SKIP() << "these tests start torvex4-cli through a POSIX shell; on Windows "
+                    "scripts/ci-windows runs the command-line round trip itself";
+}
 
 #endif

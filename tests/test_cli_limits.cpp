@@ -3,7 +3,7 @@
 // that fails is "Not enough memory" with exit status 1, and a file larger
 // than the format can address is refused by its size before it is read.
 // The large files are sparse: they take no room on the disk.
-#if defined(TORVEX4_CLI_EXE) && !defined(_WIN32)
+#if !defined(_WIN32)
 
 #include "CliProcess.h"
 #include "Messages.h"
@@ -172,5 +172,14 @@ TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead
 }
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(CliLimitsProcess, RunsOnPosixOnly) {
+    GTEST_SKIP() << "these tests start torvex4-cli through a POSIX shell; on Windows "
+                    "scripts/ci-windows runs the command-line round trip itself";
+}
 
 #endif

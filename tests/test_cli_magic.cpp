@@ -1,6 +1,6 @@
 // torvex4-cli insert, extract, compile, and the command line itself, run as
 // the real program.
-#if defined(TORVEX4_CLI_EXE) && !defined(_WIN32)
+#if !defined(_WIN32)
 
 #include "CliProcess.h"
 #include "KestrumVar.h"
@@ -266,5 +266,14 @@ TEST(CliHelp, HelpAndVersionGoToStandardOutput) {
 }
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(CliMagicProcess, RunsOnPosixOnly) {
+    GTEST_SKIP() << "these tests start torvex4-cli through a POSIX shell; on Windows "
+                    "scripts/ci-windows runs the command-line round trip itself";
+}
 
 #endif

@@ -1,7 +1,7 @@
 // Files that cannot be track files, given to every command that writes a
 // track file, run as the real programs: each one is refused with a message
 // naming the file, and nothing at all changes in its folder.
-#if defined(TORVEX4_CLI_EXE) && !defined(_WIN32)
+#if !defined(_WIN32)
 
 #include "CliProcess.h"
 #include "Messages.h"
@@ -169,5 +169,14 @@ TEST(TrackFileLimits, TheSmallestTrackFilesAreAccepted) {
 }
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(CliRefusalsProcess, RunsOnPosixOnly) {
+    GTEST_SKIP() << "these tests start torvex4-cli through a POSIX shell; on Windows "
+                    "scripts/ci-windows runs the command-line round trip itself";
+}
 
 #endif

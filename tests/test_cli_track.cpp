@@ -1,5 +1,5 @@
 // torvex4-cli info and check, run as the real program.
-#if defined(TORVEX4_CLI_EXE) && !defined(_WIN32)
+#if !defined(_WIN32)
 
 #include "CliProcess.h"
 #include "Messages.h"
@@ -270,5 +270,14 @@ TEST(CliCheckFix, WhatCannotBeReadOrRepairedIsToldAndTheRestDone) {
 }
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(CliTrackProcess, RunsOnPosixOnly) {
+    GTEST_SKIP() << "these tests start torvex4-cli through a POSIX shell; on Windows "
+                    "scripts/ci-windows runs the command-line round trip itself";
+}
 
 #endif

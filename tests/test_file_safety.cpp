@@ -86,7 +86,6 @@ const std::string kMagicText = MakeMagicText({5, 6}, {"1,2"});
 
 // ---- What each command refuses to write ---------------------------------
 
-#ifdef TORVEX4_CLI_EXE
 class CliOutputs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -197,7 +196,6 @@ TEST_F(CliOutputs, TheBackupKeepsTheTracksPermissionBits) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ModeOf(dir / "t.bak"), 0600u);
 }
-#endif
 
 // ---- Temporaries ------------------------------------------------------------
 
@@ -229,7 +227,6 @@ TEST(TempFiles, PrivateWithinTheNameLimitAndGoneUnlessCommitted) {
     EXPECT_EQ(name.find("\xC3"), std::string::npos) << "never half a character";
 }
 
-#ifdef TORVEX4_CLI_EXE
 // A real signal while a 64 MiB track is being rewritten: the temporary goes,
 // the track is the old file or the new one, the status tells of the signal.
 TEST(Signals, ATemporaryInProgressIsRemoved) {
@@ -317,7 +314,6 @@ TEST(TwoWriters, NeitherChangeIsLost) {
         EXPECT_TRUE(Temporaries(dir.Path()).empty());
     }
 }
-#endif
 
 // ---- Another user, read-only files ------------------------------------------
 
@@ -415,5 +411,14 @@ TEST(OtherUsers, LinksPlantedInASharedFolderAreNeverFollowed) {
 }
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(FileSafety, RunsOnPosixOnly) {
+    GTEST_SKIP() << "these tests use POSIX processes, signals and a second user; the Windows "
+                    "file layer has its own tests in test_file_io_win32.cpp";
+}
 
 #endif
