@@ -25,7 +25,7 @@ void Show(const char* caption, const std::string& text) {
 
 } // namespace
 
-void BatchUi::ShowMessage(MessageType type, const std::string& text) {
+void BatchUi::ShowMessage(MessageType type, const std::string& text, const std::string&) {
     Show(CaptionFor(type), text);
 }
 

@@ -10,7 +10,8 @@ class BatchUi final : public UserInterface {
   public:
     // The file an error without a file of its own is about (the track file).
     void SetFile(const std::string& file) { file_ = file; }
-    void ShowMessage(MessageType type, const std::string& text) override;
+    using UserInterface::ShowMessage;
+    void ShowMessage(MessageType type, const std::string& text, const std::string& path) override;
     // The runtime's exception report: class, module, address, message.
     void ShowError(const std::exception& error) override;
     void ShowUsage();

@@ -278,7 +278,8 @@ namespace {
 
 void ShowRefusal(const GP4InfoWriteOutcome& outcome, const std::string& trackPath) {
     Ui().ShowMessage(MessageType::Error,
-                     outcome.fault ? TrackFaultText(*outcome.fault, trackPath) : outcome.refusal);
+                     outcome.fault ? TrackFaultText(*outcome.fault, trackPath) : outcome.refusal,
+                     trackPath);
 }
 
 } // namespace

@@ -92,7 +92,7 @@ std::string WriteBuiltInMagicFile(const std::string& exePath, int track, const s
 
     fileio::BinaryFile file(exePath, fileio::Access::ReadOnly);
     if (std::string problem = TrackEntryProblem(track, entry, file.Size()); !problem.empty()) {
-        Ui().ShowMessage(MessageType::Error, problem);
+        Ui().ShowMessage(MessageType::Error, problem, exePath);
         return {};
     }
     fileio::Bytes record(static_cast<std::size_t>(entry.length));

@@ -98,7 +98,7 @@ std::optional<fileio::Bytes> CompileMagicTextFile(const std::string& textPath) {
     fileio::Bytes text = fileio::ReadWholeFile(textPath);
     auto record = CompileMagicRecord(text);
     if (!record)
-        Ui().ShowMessage(MessageType::Error, msg::kNotMagicFile);
+        Ui().ShowMessage(MessageType::Error, msg::kNotMagicFile, textPath);
     return record;
 }
 

@@ -40,7 +40,7 @@ bool ExtractMagicData(const std::string& trackPath, const AskOutputFile& askOutp
     const fileio::Bytes track = ReadFileWithin(trackPath, FileLimit::Track);
     std::span<const std::uint8_t> record = FindStoredRecord(track);
     if (record.empty()) {
-        Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic);
+        Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic, trackPath);
         return false;
     }
     std::optional<std::string> output = askOutput();

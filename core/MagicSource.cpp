@@ -80,7 +80,7 @@ std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicF
         case MagicFileKind::MagicText: {
             std::optional<fileio::Bytes> tagged = CompileMagicRecord(file);
             if (!tagged) {
-                Ui().ShowMessage(MessageType::Error, msg::kNotMagicFile);
+                Ui().ShowMessage(MessageType::Error, msg::kNotMagicFile, path);
                 return std::nullopt;
             }
             // As it will be read once stored: a bump word 0xFFFF ends it.
@@ -96,7 +96,7 @@ std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicF
         }
         const std::span<const std::uint8_t> record = FindStoredRecord(file);
         if (record.empty()) {
-            Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic);
+            Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic, path);
             return std::nullopt;
         }
         return fileio::Bytes(record.begin(), record.end());

@@ -6,7 +6,8 @@ namespace {
 
 class SilentUi final : public UserInterface {
   public:
-    void ShowMessage(MessageType, const std::string&) override {}
+    using UserInterface::ShowMessage;
+    void ShowMessage(MessageType, const std::string&, const std::string&) override {}
     void ShowError(const std::exception&) override {}
 };
 

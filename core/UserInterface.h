@@ -19,8 +19,13 @@ class UserInterface {
     virtual ~UserInterface() = default;
 
     // A box with one "OK" button, captioned by its type (Plain: the
-    // application title, no icon).
-    virtual void ShowMessage(MessageType type, const std::string& text) = 0;
+    // application title, no icon). path names the file the message is about,
+    // where there is one: the windows show the text alone, torvex4-cli puts
+    // the path before it. An implementation declares
+    // `using UserInterface::ShowMessage;` to keep the form without a path.
+    virtual void ShowMessage(MessageType type, const std::string& text,
+                             const std::string& path) = 0;
+    void ShowMessage(MessageType type, const std::string& text) { ShowMessage(type, text, {}); }
     // An I/O or other error that stopped a command.
     virtual void ShowError(const std::exception& error) = 0;
 

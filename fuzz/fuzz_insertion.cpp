@@ -55,7 +55,10 @@ class FuzzUi final : public UserInterface {
   public:
     explicit FuzzUi(bool backup) : backup_(backup), previous_(SetUi(this)) {}
     ~FuzzUi() override { SetUi(previous_); }
-    void ShowMessage(MessageType, const std::string& text) override { messages.push_back(text); }
+    using UserInterface::ShowMessage;
+    void ShowMessage(MessageType, const std::string& text, const std::string&) override {
+        messages.push_back(text);
+    }
     void ShowError(const std::exception& e) override { messages.push_back(e.what()); }
     bool BackupWanted() override { return backup_; }
     void SetStatusText(const std::string& text) override { status = text; }

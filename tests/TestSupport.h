@@ -34,8 +34,10 @@ class RecordingUi : public UserInterface {
     RecordingUi();
     ~RecordingUi() override;
 
-    void ShowMessage(MessageType type, const std::string& text) override {
+    using UserInterface::ShowMessage;
+    void ShowMessage(MessageType type, const std::string& text, const std::string& path) override {
         messages.emplace_back(type, text);
+        messagePaths.push_back(path);
     }
     void ShowError(const std::exception& e) override { errors.push_back(e.what()); }
     bool BackupWanted() override { return backup; }
@@ -52,6 +54,7 @@ class RecordingUi : public UserInterface {
     }
 
     std::vector<std::pair<MessageType, std::string>> messages;
+    std::vector<std::string> messagePaths; // the file each message is about, "" for none
     std::vector<std::string> errors;
     std::vector<bool> busyChanges;
     bool busyNow = false;

@@ -67,7 +67,8 @@ QtUi& QtUi::Current() {
     return fallback;
 }
 
-void QtUi::ShowMessage(MessageType type, const std::string& text) {
+// The box shows the text alone, as the program's messages were written to be read.
+void QtUi::ShowMessage(MessageType type, const std::string& text, const std::string&) {
     std::unique_ptr<QMessageBox> box = MakeMessageBox(type, text);
     ExecModal(*box);
 }

@@ -34,7 +34,8 @@ class QtUi : public UserInterface {
     // The window whose check box, status line and save dialog the core uses.
     void AttachMainWindow(TFKestrum* window) { main_ = window; }
 
-    void ShowMessage(MessageType type, const std::string& text) override;
+    using UserInterface::ShowMessage;
+    void ShowMessage(MessageType type, const std::string& text, const std::string& path) override;
     void ShowError(const std::exception& error) override;
     bool BackupWanted() override;
     void SetStatusText(const std::string& text) override;

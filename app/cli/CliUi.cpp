@@ -19,7 +19,11 @@ void CliUi::Report(const std::string& file, const std::string& text) {
     std::fflush(stderr);
 }
 
-void CliUi::ShowMessage(MessageType, const std::string& text) {
+void CliUi::ShowMessage(MessageType, const std::string& text, const std::string& path) {
+    if (!path.empty()) {
+        Report(path, text);
+        return;
+    }
     auto it = fileForText_.find(text);
     Report(it != fileForText_.end() ? it->second : file_, text);
 }

@@ -25,7 +25,9 @@ class CliUi final : public UserInterface {
     void ClearFilesForMessages() { fileForText_.clear(); }
     void SetBackupWanted(bool wanted) { backup_ = wanted; }
 
-    void ShowMessage(MessageType type, const std::string& text) override;
+    using UserInterface::ShowMessage;
+    // Names the message's own file, else the current one.
+    void ShowMessage(MessageType type, const std::string& text, const std::string& path) override;
     // An IoError names the file it happened on; others get the current file.
     void ShowError(const std::exception& error) override;
     bool BackupWanted() override { return backup_; }
