@@ -8,7 +8,10 @@
 #include "Messages.h"
 #include "TrackCheck.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -33,7 +36,11 @@ std::string Joined(const std::vector<std::string>& faults) {
     return text;
 }
 
-} // namespace
+struct CheckArgs {
+    std::vector<std::string> tracks;
+    bool fix = false;
+    bool json = false;
+};
 
 int RunCheck(const CheckArgs& args, CliUi& ui) {
     int status = kExitOk;
@@ -73,3 +80,15 @@ int RunCheck(const CheckArgs& args, CliUi& ui) {
     std::fflush(stdout);
     return status;
 }
+
+CommandRun Define(CLI::App& cmd) {
+    auto args = std::make_shared<CheckArgs>();
+    cmd.add_option("TRACK", args->tracks, msg::kCliArgTracks)->type_name("")->required();
+    cmd.add_flag("--fix", args->fix, msg::kCliOptFix);
+    cmd.add_flag("--json", args->json, msg::kCliOptJson);
+    return [args](CliUi& ui, const GlobalOptions&) { return RunCheck(*args, ui); };
+}
+
+} // namespace
+
+const Subcommand kCheckCommand{"check", msg::kCliCheck, Define};

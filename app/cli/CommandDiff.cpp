@@ -10,7 +10,10 @@
 #include "MagicSource.h"
 #include "Messages.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -82,7 +85,12 @@ void PrintDifferences(const MagicDifferences& d, const DescriptionArray& descrip
             static_cast<unsigned long long>(c.pair)));
 }
 
-} // namespace
+struct DiffArgs {
+    std::string a; // a track file, magic text, record file or GP4.EXE:N
+    std::string b;
+    bool json = false;
+    std::optional<std::string> ini; // the descriptions' settings file (--ini)
+};
 
 int RunDiff(const DiffArgs& args, CliUi& ui) {
     // As diff and cmp: any trouble is 2, never to be taken for "different".
@@ -111,3 +119,20 @@ int RunDiff(const DiffArgs& args, CliUi& ui) {
         return kExitDiffTrouble;
     }
 }
+
+CommandRun Define(CLI::App& cmd) {
+    auto args = std::make_shared<DiffArgs>();
+    cmd.footer(msg::kCliDiffFooter);
+    cmd.add_option("A", args->a, msg::kCliArgRecordSide)->type_name("")->required();
+    cmd.add_option("B", args->b, msg::kCliArgRecordSide)->type_name("")->required();
+    cmd.add_flag("--json", args->json, msg::kCliOptJson);
+    return [args](CliUi& ui, const GlobalOptions& global) {
+        // Loaded by diff itself: a missing settings file is trouble (2) there.
+        args->ini = global.ini;
+        return RunDiff(*args, ui);
+    };
+}
+
+} // namespace
+
+const Subcommand kDiffCommand{"diff", msg::kCliDiff, Define};

@@ -7,7 +7,10 @@
 #include "JsonDocuments.h"
 #include "Messages.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -19,7 +22,12 @@ std::pair<std::string, std::string> SplitSetting(const std::string& setting) {
     return {setting.substr(0, eq), setting.substr(eq + 1)};
 }
 
-} // namespace
+struct InfoArgs {
+    std::string track;
+    std::vector<std::string> set;    // NAME=VALUE
+    std::vector<std::string> remove; // NAME
+    bool json = false;
+};
 
 int RunInfo(const InfoArgs& args, CliUi& ui) {
     std::vector<std::pair<std::string, std::string>> settings;
@@ -57,3 +65,16 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
         throw IoError(IoError::kDiskFull, msg::kCliStandardOutput);
     return kExitOk;
 }
+
+CommandRun Define(CLI::App& cmd) {
+    auto args = std::make_shared<InfoArgs>();
+    cmd.add_option("TRACK", args->track, msg::kCliArgTrack)->type_name("")->required();
+    cmd.add_option("--set", args->set, msg::kCliOptSet)->type_name(msg::kCliTypeSetting);
+    cmd.add_option("--delete", args->remove, msg::kCliOptDelete)->type_name(msg::kCliTypeName);
+    cmd.add_flag("--json", args->json, msg::kCliOptJson);
+    return [args](CliUi& ui, const GlobalOptions&) { return RunInfo(*args, ui); };
+}
+
+} // namespace
+
+const Subcommand kInfoCommand{"info", msg::kCliInfo, Define};

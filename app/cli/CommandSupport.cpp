@@ -1,6 +1,9 @@
 #include "Commands.h"
 
+#include "FileIO.h"
+#include "Gp4Exe.h"
 #include "IoError.h"
+#include "Messages.h"
 #include "PathRules.h"
 
 #include <cstdio>
@@ -20,4 +23,16 @@ int RunGuarded(CliUi& ui, const std::function<int()>& step) {
         ui.ShowError(e);
         return kExitFileProblem;
     }
+}
+
+// Reads the table of exePath into kestrum::TrackTable; a file of another size
+// is reported and gives false.
+bool ReadTable(const std::string& exePath, CliUi& ui) {
+    ui.SetFile(exePath);
+    if (ReadExeTrackTable(exePath))
+        return true;
+    ui.Report(exePath, Format(msg::kCliExeRefused,
+                              static_cast<unsigned long long>(fileio::FileSize(exePath)),
+                              static_cast<unsigned long long>(kGp4ExeSize)));
+    return false;
 }

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFileProblem = 1; // I/O error, damaged file, refused input
 inline constexpr int kExitUsage = 2;
@@ -23,63 +27,41 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct InsertArgs {
-    std::string track;
-    std::string magic;
-    bool backup = false;
+// What every subcommand may use of the options given before it.
+struct GlobalOptions {
+    std::optional<std::string> ini; // --ini FILE: the settings file of the descriptions
 };
-int RunInsert(const InsertArgs& args, CliUi& ui);
 
-// TRACK (to standard output), TRACK OUT (a file or a folder), or
-// TRACK... FOLDER. json: TRACK alone, its record as a JSON document. An
-// existing output is replaced only with force.
-int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json = false,
-               bool force = false);
+// A subcommand once its arguments are parsed.
+using CommandRun = std::function<int(CliUi& ui, const GlobalOptions& global)>;
 
-struct CompileArgs {
-    std::string magic;
-    std::string record;
-    bool force = false;
+// One subcommand: its name, its one-line help, and Define, which declares its
+// arguments and options on its CLI11 subcommand and gives back what runs it.
+// A new subcommand is one file that defines one of these, and one row of the
+// list in main.cpp.
+struct Subcommand {
+    const char* name;
+    const char* help;
+    CommandRun (*define)(CLI::App& cmd);
 };
-int RunCompile(const CompileArgs& args, CliUi& ui);
 
-int RunTable(const std::string& exePath, CliUi& ui, bool json = false);
-
-struct CreateArgs {
-    std::string exe;
-    std::string which; // a track number or "all"
-    std::string dir;   // empty: the current folder
-    bool force = false;
-};
-int RunCreate(const CreateArgs& args, CliUi& ui);
-
-struct InfoArgs {
-    std::string track;
-    std::vector<std::string> set;    // NAME=VALUE
-    std::vector<std::string> remove; // NAME
-    bool json = false;
-};
-int RunInfo(const InfoArgs& args, CliUi& ui);
-
-struct CheckArgs {
-    std::vector<std::string> tracks;
-    bool fix = false;
-    bool json = false;
-};
-int RunCheck(const CheckArgs& args, CliUi& ui);
+extern const Subcommand kInsertCommand;
+extern const Subcommand kExtractCommand;
+extern const Subcommand kCompileCommand;
+extern const Subcommand kTableCommand;
+extern const Subcommand kCreateCommand;
+extern const Subcommand kInfoCommand;
+extern const Subcommand kCheckCommand;
+extern const Subcommand kDiffCommand;
 
 // diff's own statuses, as those of diff and cmp.
 inline constexpr int kExitDiffEqual = 0;
 inline constexpr int kExitDiffDifferent = 1;
 inline constexpr int kExitDiffTrouble = 2; // a file without a record, a bad name, an I/O error
 
-struct DiffArgs {
-    std::string a; // a track file, magic text, record file or GP4.EXE:N
-    std::string b;
-    bool json = false;
-    std::optional<std::string> ini; // the descriptions' settings file (--ini)
-};
-int RunDiff(const DiffArgs& args, CliUi& ui);
+// Reads the table of exePath into kestrum::TrackTable; a file of another size
+// is reported and gives false.
+bool ReadTable(const std::string& exePath, CliUi& ui);
 
 // Fills the description table from the settings file at iniPath, or from the
 // program's own settings file when there is none.
@@ -90,5 +72,3 @@ void LoadDescriptions(const std::optional<std::string>& iniPath);
 // kExitFileProblem, so the next file is still done. Otherwise step's own
 // status.
 int RunGuarded(CliUi& ui, const std::function<int()>& step);
-
-// name inside folder ("" for the current folder).

@@ -37,87 +37,16 @@ int main(int argc, char** argv) {
     CLI::Option* iniOption =
         app.add_option("--ini", iniPath, msg::kCliOptIni)->type_name(msg::kCliTypeFile);
 
-    std::function<int(CliUi&)> run;
-    // The descriptions are printed in magic text files only.
-    auto loadDescriptions = [&] {
-        LoadDescriptions(iniOption->count() ? std::optional(iniPath) : std::nullopt);
+    // The subcommands, in the order --help lists them.
+    const Subcommand* const subcommands[] = {
+        &kInsertCommand, &kExtractCommand, &kCompileCommand, &kTableCommand,
+        &kCreateCommand, &kInfoCommand,    &kCheckCommand,   &kDiffCommand,
     };
-
-    InsertArgs insert;
-    CLI::App* cmdInsert = app.add_subcommand("insert", msg::kCliInsert);
-    cmdInsert->add_flag("--backup", insert.backup, msg::kCliInsertBackup);
-    cmdInsert->add_option("TRACK", insert.track, msg::kCliArgTrack)->type_name("")->required();
-    cmdInsert->add_option("MAGIC", insert.magic, msg::kCliArgMagic)->type_name("")->required();
-    cmdInsert->callback([&] { run = [&](CliUi& ui) { return RunInsert(insert, ui); }; });
-
-    std::vector<std::string> extract;
-    bool json = false; // --json of whichever subcommand runs
-    CLI::App* cmdExtract = app.add_subcommand("extract", msg::kCliExtract);
-    bool extractForce = false;
-    cmdExtract->add_option("TRACK", extract, msg::kCliExtractArgs)->type_name("")->required();
-    cmdExtract->add_flag("--json", json, msg::kCliOptJson);
-    cmdExtract->add_flag("--force", extractForce, msg::kCliOptForce);
-    cmdExtract->callback([&] {
-        run = [&](CliUi& ui) {
-            loadDescriptions();
-            return RunExtract(extract, ui, json, extractForce);
-        };
-    });
-
-    CompileArgs compile;
-    CLI::App* cmdCompile = app.add_subcommand("compile", msg::kCliCompile);
-    cmdCompile->add_option("MAGIC", compile.magic, msg::kCliArgMagic)->type_name("")->required();
-    cmdCompile->add_option("RECORD", compile.record, msg::kCliArgRecord)->type_name("")->required();
-    cmdCompile->add_flag("--force", compile.force, msg::kCliOptForce);
-    cmdCompile->callback([&] { run = [&](CliUi& ui) { return RunCompile(compile, ui); }; });
-
-    std::string tableExe;
-    CLI::App* cmdTable = app.add_subcommand("table", msg::kCliTable);
-    cmdTable->add_option("GP4.EXE", tableExe, msg::kCliArgExe)->type_name("")->required();
-    cmdTable->add_flag("--json", json, msg::kCliOptJson);
-    cmdTable->callback([&] { run = [&](CliUi& ui) { return RunTable(tableExe, ui, json); }; });
-
-    CreateArgs create;
-    CLI::App* cmdCreate = app.add_subcommand("create", msg::kCliCreate);
-    cmdCreate->add_option("GP4.EXE", create.exe, msg::kCliArgExe)->type_name("")->required();
-    cmdCreate->add_option("N", create.which, msg::kCliArgTrackNumber)->type_name("")->required();
-    cmdCreate->add_option("--dir", create.dir, msg::kCliOptDir)->type_name(msg::kCliTypeFolder);
-    cmdCreate->add_flag("--force", create.force, msg::kCliOptForce);
-    cmdCreate->callback([&] {
-        run = [&](CliUi& ui) {
-            loadDescriptions();
-            return RunCreate(create, ui);
-        };
-    });
-
-    InfoArgs info;
-    CLI::App* cmdInfo = app.add_subcommand("info", msg::kCliInfo);
-    cmdInfo->add_option("TRACK", info.track, msg::kCliArgTrack)->type_name("")->required();
-    cmdInfo->add_option("--set", info.set, msg::kCliOptSet)->type_name(msg::kCliTypeSetting);
-    cmdInfo->add_option("--delete", info.remove, msg::kCliOptDelete)->type_name(msg::kCliTypeName);
-    cmdInfo->add_flag("--json", info.json, msg::kCliOptJson);
-    cmdInfo->callback([&] { run = [&](CliUi& ui) { return RunInfo(info, ui); }; });
-
-    CheckArgs check;
-    CLI::App* cmdCheck = app.add_subcommand("check", msg::kCliCheck);
-    cmdCheck->add_option("TRACK", check.tracks, msg::kCliArgTracks)->type_name("")->required();
-    cmdCheck->add_flag("--fix", check.fix, msg::kCliOptFix);
-    cmdCheck->add_flag("--json", check.json, msg::kCliOptJson);
-    cmdCheck->callback([&] { run = [&](CliUi& ui) { return RunCheck(check, ui); }; });
-
-    DiffArgs diff;
-    CLI::App* cmdDiff = app.add_subcommand("diff", msg::kCliDiff);
-    cmdDiff->footer(msg::kCliDiffFooter);
-    cmdDiff->add_option("A", diff.a, msg::kCliArgRecordSide)->type_name("")->required();
-    cmdDiff->add_option("B", diff.b, msg::kCliArgRecordSide)->type_name("")->required();
-    cmdDiff->add_flag("--json", diff.json, msg::kCliOptJson);
-    cmdDiff->callback([&] {
-        run = [&](CliUi& ui) {
-            // Loaded by diff itself: a missing settings file is trouble (2) there.
-            diff.ini = iniOption->count() ? std::optional(iniPath) : std::nullopt;
-            return RunDiff(diff, ui);
-        };
-    });
+    CommandRun run;
+    for (const Subcommand* s : subcommands) {
+        CLI::App* cmd = app.add_subcommand(s->name, s->help);
+        cmd->callback([&run, definedRun = s->define(*cmd)] { run = definedRun; });
+    }
 
     try {
         app.parse(argc, argv);
@@ -128,9 +57,12 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
+    GlobalOptions global;
+    if (iniOption->count())
+        global.ini = iniPath;
     CliUi ui;
     try {
-        return run(ui);
+        return run(ui, global);
     } catch (const UsageError& e) {
         ReportUsage(e.what());
         return kExitUsage;

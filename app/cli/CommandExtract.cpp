@@ -1,38 +1,27 @@
-// insert, extract, compile: the magic text file in and out of track files.
+// extract: the record stored in track files, as magic text files or JSON.
 #include "Commands.h"
 
 #include "FileIO.h"
 #include "IoError.h"
 #include "JsonDocuments.h"
 #include "KestrumVar.h"
-#include "MagicCompiler.h"
 #include "MagicExtract.h"
 #include "MagicRecord.h"
 #include "MagicWriter.h"
 #include "Messages.h"
 #include "PathRules.h"
-#include "TrackFile.h"
 #include "TrackShape.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
-
-int RunInsert(const InsertArgs& args, CliUi& ui) {
-    ui.SetFile(args.track);
-    ui.SetBackupWanted(args.backup);
-    // The core's messages do not say which of the two files they mean.
-    if (!fileio::FileExists(args.magic))
-        ui.SetFileForMessage(msg::kFileNotFound, args.magic);
-    ui.SetFileForMessage(msg::kNotMagicFile, args.magic);
-    const bool inserted = InsertMagicData(args.magic, args.track);
-    ui.ClearFilesForMessages();
-    return inserted ? kExitOk : kExitFileProblem;
-}
 
 namespace {
 
@@ -78,8 +67,6 @@ std::string OutputInFolder(const std::string& folder, const std::string& track) 
     return paths::JoinPath(folder, paths::ChangeFileExt(paths::ExtractFileName(track), ".md3"));
 }
 
-} // namespace
-
 int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json, bool force) {
     if (json && args.size() != 1)
         throw UsageError(msg::kCliExtractJsonOneTrack);
@@ -120,7 +107,23 @@ int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json, bool 
     return status;
 }
 
-int RunCompile(const CompileArgs& args, CliUi& ui) {
-    ui.SetFile(args.magic);
-    return CompileMagicText(args.magic, args.record, args.force) ? kExitOk : kExitFileProblem;
+struct ExtractArgs {
+    std::vector<std::string> files;
+    bool json = false;
+    bool force = false;
+};
+
+CommandRun Define(CLI::App& cmd) {
+    auto args = std::make_shared<ExtractArgs>();
+    cmd.add_option("TRACK", args->files, msg::kCliExtractArgs)->type_name("")->required();
+    cmd.add_flag("--json", args->json, msg::kCliOptJson);
+    cmd.add_flag("--force", args->force, msg::kCliOptForce);
+    return [args](CliUi& ui, const GlobalOptions& global) {
+        LoadDescriptions(global.ini);
+        return RunExtract(args->files, ui, args->json, args->force);
+    };
 }
+
+} // namespace
+
+const Subcommand kExtractCommand{"extract", msg::kCliExtract, Define};

@@ -1,0 +1,69 @@
+// create: magic text files from the built-in records of GP4.EXE.
+#include "Commands.h"
+
+#include "FileIO.h"
+#include "Gp4Exe.h"
+#include "IntegerRule.h"
+#include "IoError.h"
+#include "Messages.h"
+#include "PathRules.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct CreateArgs {
+    std::string exe;
+    std::string which; // a track number or "all"
+    std::string dir;   // empty: the current folder
+    bool force = false;
+};
+
+int RunCreate(const CreateArgs& args, CliUi& ui) {
+    int first = 1, last = kTrackCount;
+    if (paths::LowerAscii(args.which) != "all") {
+        const std::optional<std::int32_t> n = ParseTrackNumber(args.which);
+        if (!n || *n < 1 || *n > kTrackCount)
+            throw UsageError(Format(msg::kCliBadTrackNumber, args.which.c_str()));
+        first = last = *n;
+    }
+    if (!ReadTable(args.exe, ui))
+        return kExitFileProblem;
+    if (!args.dir.empty() && !fileio::DirectoryExists(args.dir))
+        throw IoError(IoError::kFileNotFound, args.dir);
+
+    int status = kExitOk;
+    for (int track = first; track <= last; ++track) {
+        const int done = RunGuarded(ui, [&] {
+            const std::string written =
+                WriteBuiltInMagicFile(args.exe, track, args.dir, args.force);
+            if (written.empty())
+                return kExitFileProblem; // the core has said why
+            std::printf("%s\n", written.c_str());
+            return kExitOk;
+        });
+        if (done != kExitOk)
+            status = kExitFileProblem;
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+CommandRun Define(CLI::App& cmd) {
+    auto args = std::make_shared<CreateArgs>();
+    cmd.add_option("GP4.EXE", args->exe, msg::kCliArgExe)->type_name("")->required();
+    cmd.add_option("N", args->which, msg::kCliArgTrackNumber)->type_name("")->required();
+    cmd.add_option("--dir", args->dir, msg::kCliOptDir)->type_name(msg::kCliTypeFolder);
+    cmd.add_flag("--force", args->force, msg::kCliOptForce);
+    return [args](CliUi& ui, const GlobalOptions& global) {
+        LoadDescriptions(global.ini);
+        return RunCreate(*args, ui);
+    };
+}
+
+} // namespace
+
+const Subcommand kCreateCommand{"create", msg::kCliCreate, Define};

@@ -1,0 +1,42 @@
+// insert: compiles a magic text file and puts its record into a track file.
+#include "Commands.h"
+
+#include "FileIO.h"
+#include "Messages.h"
+#include "TrackFile.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
+namespace {
+
+struct InsertArgs {
+    std::string track;
+    std::string magic;
+    bool backup = false;
+};
+
+int RunInsert(const InsertArgs& args, CliUi& ui) {
+    ui.SetFile(args.track);
+    ui.SetBackupWanted(args.backup);
+    // The core's messages do not say which of the two files they mean.
+    if (!fileio::FileExists(args.magic))
+        ui.SetFileForMessage(msg::kFileNotFound, args.magic);
+    ui.SetFileForMessage(msg::kNotMagicFile, args.magic);
+    const bool inserted = InsertMagicData(args.magic, args.track);
+    ui.ClearFilesForMessages();
+    return inserted ? kExitOk : kExitFileProblem;
+}
+
+CommandRun Define(CLI::App& cmd) {
+    auto args = std::make_shared<InsertArgs>();
+    cmd.add_flag("--backup", args->backup, msg::kCliInsertBackup);
+    cmd.add_option("TRACK", args->track, msg::kCliArgTrack)->type_name("")->required();
+    cmd.add_option("MAGIC", args->magic, msg::kCliArgMagic)->type_name("")->required();
+    return [args](CliUi& ui, const GlobalOptions&) { return RunInsert(*args, ui); };
+}
+
+} // namespace
+
+const Subcommand kInsertCommand{"insert", msg::kCliInsert, Define};

@@ -1,0 +1,55 @@
+// table: the 17 built-in records of GP4.EXE.
+#include "Commands.h"
+
+#include "FileIO.h"
+#include "Gp4Exe.h"
+#include "JsonDocuments.h"
+#include "KestrumVar.h"
+#include "Messages.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int RunTable(const std::string& exePath, CliUi& ui, bool json) {
+    if (!ReadTable(exePath, ui))
+        return kExitFileProblem;
+    const std::uint64_t size = fileio::FileSize(exePath);
+    int status = kExitOk;
+    std::vector<std::string> problems(kTrackCount + 1);
+    for (int track = 1; track <= kTrackCount; ++track) {
+        const TrackTableEntry& e = kestrum::TrackTable[track];
+        if (!json)
+            std::printf("%2d %10ld %6ld\n", track, static_cast<long>(e.offset),
+                        static_cast<long>(e.length));
+        if (std::string problem = TrackEntryProblem(track, e, size); !problem.empty()) {
+            std::fflush(stdout);
+            ui.Report(exePath, problem);
+            problems[static_cast<std::size_t>(track)] = problem;
+            status = kExitFileProblem;
+        }
+    }
+    if (json)
+        PrintJson(TableJson(exePath, size, kestrum::TrackTable, problems));
+    std::fflush(stdout);
+    return status;
+}
+
+struct TableArgs {
+    std::string exe;
+    bool json = false;
+};
+
+CommandRun Define(CLI::App& cmd) {
+    auto args = std::make_shared<TableArgs>();
+    cmd.add_option("GP4.EXE", args->exe, msg::kCliArgExe)->type_name("")->required();
+    cmd.add_flag("--json", args->json, msg::kCliOptJson);
+    return [args](CliUi& ui, const GlobalOptions&) { return RunTable(args->exe, ui, args->json); };
+}
+
+} // namespace
+
+const Subcommand kTableCommand{"table", msg::kCliTable, Define};
