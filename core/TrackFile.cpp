@@ -8,6 +8,7 @@
 #include "MagicLayout.h"
 #include "Messages.h"
 #include "PathRules.h"
+#include "TrackRewrite.h"
 #include "TrackShape.h"
 #include "UserInterface.h"
 
@@ -71,54 +72,77 @@ bool UpdateChecksum(const std::string& trackPath) {
     }
 }
 
-InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
-                               std::span<const std::uint8_t> taggedRecord) {
-    InsertionOutcome outcome;
-    outcome.fault = FindTrackFault(track);
-    if (outcome.fault)
-        return outcome;
+InsertionDecision DecideInsertion(std::span<const std::uint8_t> head, std::uint64_t size,
+                                  const TagAt& tagAt, std::uint64_t taggedRecordSize) {
+    InsertionDecision decision;
+    decision.fault = FindTrackFault(head, size);
+    if (decision.fault)
+        return decision;
     // From here on the next section starts no later than the checksum, and so
     // does the magic section unless it places nothing.
-    const std::uint64_t size = track.size();
-    const std::uint64_t magic = LoadU32(track.data() + kMagicOffsetWord);
-    const std::uint64_t next = LoadU32(track.data() + kNextOffsetWord);
+    const std::uint64_t magic = LoadU32(head.data() + kMagicOffsetWord);
+    const std::uint64_t next = LoadU32(head.data() + kNextOffsetWord);
     const std::uint64_t tailStart = next + kTrackHeaderSize;
 
     // A stored record sits at the magic offset when its tag is there.
     const std::uint64_t at = magic + kTrackHeaderSize;
-    const bool stored = !MagicOffsetPointsAtNothing(at, size) &&
-                        std::equal(kMagicTag.begin(), kMagicTag.end(),
-                                   track.begin() + static_cast<std::ptrdiff_t>(at));
+    const bool stored = !MagicOffsetPointsAtNothing(at, size) && tagAt(at);
     if (stored && next <= magic) {
-        outcome.refusal = msg::kNextBeforeMagic;
-        return outcome;
+        decision.refusal = msg::kNextBeforeMagic;
+        return decision;
     }
 
-    const std::uint64_t offset = stored ? magic : next;
-    const std::uint64_t headEnd = offset + kTrackHeaderSize;
-    const std::uint64_t tailSize = size - tailStart;
-    const std::uint64_t newSize = headEnd + taggedRecord.size() + tailSize;
-    if (newSize > std::numeric_limits<std::uint32_t>::max() ||
-        newSize > std::numeric_limits<std::size_t>::max()) {
+    InsertionLayout layout;
+    layout.size = size;
+    layout.offset = stored ? magic : next;
+    layout.replaced = stored;
+    layout.headEnd = layout.offset + kTrackHeaderSize;
+    layout.tailStart = tailStart;
+    layout.recordSize = taggedRecordSize;
+    layout.newSize = layout.headEnd + taggedRecordSize + (size - tailStart);
+    if (layout.newSize > std::numeric_limits<std::uint32_t>::max()) {
+        decision.refusal = msg::kTrackTooLarge;
+        return decision;
+    }
+    decision.layout = layout;
+    return decision;
+}
+
+InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
+                               std::span<const std::uint8_t> taggedRecord) {
+    InsertionOutcome outcome;
+    const InsertionDecision decision = DecideInsertion(
+        track.first(std::min<std::size_t>(track.size(), kTrackHeaderSize)), track.size(),
+        [&](std::uint64_t at) {
+            return std::equal(kMagicTag.begin(), kMagicTag.end(),
+                              track.begin() + static_cast<std::ptrdiff_t>(at));
+        },
+        taggedRecord.size());
+    outcome.fault = decision.fault;
+    outcome.refusal = decision.refusal;
+    if (!decision.layout)
+        return outcome;
+    const InsertionLayout& l = *decision.layout;
+    if (l.newSize > std::numeric_limits<std::size_t>::max()) {
         outcome.refusal = msg::kTrackTooLarge;
         return outcome;
     }
 
     InsertionPlan plan;
-    plan.offset = offset;
-    plan.replaced = stored;
-    plan.file.reserve(static_cast<std::size_t>(newSize));
+    plan.offset = l.offset;
+    plan.replaced = l.replaced;
+    plan.file.reserve(static_cast<std::size_t>(l.newSize));
     plan.file.insert(plan.file.end(), track.begin(),
-                     track.begin() + static_cast<std::ptrdiff_t>(headEnd));
+                     track.begin() + static_cast<std::ptrdiff_t>(l.headEnd));
     plan.file.insert(plan.file.end(), taggedRecord.begin(), taggedRecord.end());
-    plan.file.insert(plan.file.end(), track.begin() + static_cast<std::ptrdiff_t>(tailStart),
+    plan.file.insert(plan.file.end(), track.begin() + static_cast<std::ptrdiff_t>(l.tailStart),
                      track.end());
 
     StoreU32(plan.file.data() + kChecksumOffsetWord,
-             static_cast<std::uint32_t>(newSize - kChecksumSize));
-    StoreU32(plan.file.data() + kMagicOffsetWord, static_cast<std::uint32_t>(offset));
+             static_cast<std::uint32_t>(l.newSize - kChecksumSize));
+    StoreU32(plan.file.data() + kMagicOffsetWord, static_cast<std::uint32_t>(l.offset));
     StoreU32(plan.file.data() + kNextOffsetWord,
-             static_cast<std::uint32_t>(offset + taggedRecord.size()));
+             static_cast<std::uint32_t>(l.offset + taggedRecord.size()));
     StoreChecksum(plan.file);
     outcome.plan = std::move(plan);
     return outcome;
@@ -133,9 +157,9 @@ namespace {
 // The track's bytes as read under the lock, as NAME.bak beside it: replacing
 // an older backup, never the track itself or the magic text file, with the
 // track's permission bits (the owner's write bit added, so that the next
-// backup may replace it).
+// backup may replace it). Copied through one buffer.
 bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
-                std::span<const std::uint8_t> track) {
+                const fileio::LockedTrack& track) {
     const std::string backup = BackupPathFor(trackPath);
     const auto id = fileio::IdOf(backup);
     if (backup == trackPath || (id && id == fileio::IdOf(trackPath))) {
@@ -146,7 +170,20 @@ bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
         fileio::OutputOptions options;
         options.inputs = {trackPath, magicTextPath};
         options.mode = fileio::PermissionBits(trackPath) | 0200u;
-        fileio::WriteOutput(backup, track, options);
+        fileio::WriteOutput(
+            backup,
+            [&](const fileio::OutputWriter& write) {
+                std::vector<std::uint8_t> buffer(kRewriteBufferSize);
+                const std::uint64_t size = track.Size();
+                for (std::uint64_t done = 0; done < size;) {
+                    const std::size_t n = static_cast<std::size_t>(
+                        std::min<std::uint64_t>(buffer.size(), size - done));
+                    track.ReadAt(done, buffer.data(), n);
+                    write(buffer.data(), n);
+                    done += n;
+                }
+            },
+            options);
     } catch (const Error& e) {
         Ui().ShowMessage(MessageType::Error, Format(msg::kBackupFailed, backup.c_str(), e.what()));
         return false;
@@ -197,19 +234,35 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
     // Held from the read to the rename: another writer waits, then works on
     // the new file.
     fileio::LockedTrack locked(trackPath);
-    const fileio::Bytes track = ReadFileWithin(locked, FileLimit::Track);
-    InsertionOutcome outcome = PlanInsertion(track, *record);
-    if (!outcome.plan) {
-        Ui().ShowMessage(MessageType::Error, outcome.fault
-                                                 ? TrackFaultText(*outcome.fault, trackPath)
-                                                 : outcome.refusal);
+    const std::uint64_t size = locked.Size();
+    if (std::optional<std::string> tooLarge = FileSizeRefusal(size, FileLimit::Track, trackPath))
+        throw Error(*tooLarge);
+    std::uint8_t head[kTrackHeaderSize];
+    const std::size_t headSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head));
+    if (headSize > 0)
+        locked.ReadAt(0, head, headSize);
+    const InsertionDecision decision = DecideInsertion(
+        std::span<const std::uint8_t>(head, headSize), size,
+        [&](std::uint64_t at) {
+            std::uint8_t tag[kMagicTag.size()];
+            locked.ReadAt(at, tag, sizeof tag);
+            return std::equal(kMagicTag.begin(), kMagicTag.end(), tag);
+        },
+        record->size());
+    if (!decision.layout) {
+        Ui().ShowMessage(MessageType::Error, decision.fault
+                                                 ? TrackFaultText(*decision.fault, trackPath)
+                                                 : decision.refusal);
         return false;
     }
 
-    if (Ui().BackupWanted() && !MakeBackup(trackPath, magicTextPath, track))
+    if (Ui().BackupWanted() && !MakeBackup(trackPath, magicTextPath, locked))
         return false;
 
-    locked.Replace(outcome.plan->file);
+    // Streamed from the old file: the head, the record, the tail, the
+    // checksum computed on the way.
+    StreamTrackRewrite(locked, InsertionRewrite(*decision.layout, *record));
     Ui().SetStatusText(msg::kDone);
     return true;
 }

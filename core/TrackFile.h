@@ -62,6 +62,30 @@ struct InsertionOutcome {
 InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
                                std::span<const std::uint8_t> taggedRecord);
 
+// The whole decision of an insertion, taken from the file's size, its header
+// and the four bytes where a stored record's tag would be: the in-memory plan
+// and the streamed insertion both ask it, so that they refuse the same files
+// and place the record alike. The new file is the old one's bytes
+// [0, headEnd), the record, the old bytes [tailStart, size - 4), then the
+// checksum, with the words at 8, 20 and 24 set.
+struct InsertionLayout {
+    std::uint64_t size = 0, newSize = 0;
+    std::uint64_t offset = 0; // where the record goes, counted from byte 32
+    std::uint64_t headEnd = 0, tailStart = 0, recordSize = 0;
+    bool replaced = false;
+};
+struct InsertionDecision {
+    std::optional<InsertionLayout> layout;
+    std::optional<TrackFault> fault;
+    std::string refusal;
+};
+// Whether the four bytes at pos are the record tag; asked at most once, and
+// only for four bytes that lie before the file's checksum.
+using TagAt = std::function<bool(std::uint64_t pos)>;
+// head: the file's first 32 bytes (all of it when it is shorter).
+InsertionDecision DecideInsertion(std::span<const std::uint8_t> head, std::uint64_t size,
+                                  const TagAt& tagAt, std::uint64_t taggedRecordSize);
+
 // The checksum computed as the bytes pass: Add() every byte of the file but
 // the last four, in order, in pieces of any size. The same result as
 // ComputeChecksum for files of five bytes or more.
@@ -79,7 +103,9 @@ struct ChecksumStream {
 // user through Ui(): "File not found!", the compiler's refusal, a file that
 // cannot be a track file, a damaged header, a backup that failed, "Done.".
 // Gives back whether a record was inserted. I/O errors, and a track file
-// larger than 4 GiB, are raised; the track file is then unchanged.
+// larger than 4 GiB, are raised; the track file is then unchanged. The track
+// is streamed (TrackRewrite.h): only its header and a possible tag are read
+// before the rewrite, and memory does not grow with its size.
 bool InsertMagicData(const std::string& magicTextPath, const std::string& trackPath);
 
 // The backup copy's path: the last extension replaced by ".bak".

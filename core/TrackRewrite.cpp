@@ -18,10 +18,22 @@ void SetWords(const TrackRewritePlan& plan, std::uint64_t at, std::uint8_t* data
 
 } // namespace
 
+TrackRewritePlan InsertionRewrite(const InsertionLayout& l,
+                                  std::span<const std::uint8_t> taggedRecord) {
+    TrackRewritePlan plan;
+    plan.pieces = {{0, l.headEnd, {}},
+                   {0, 0, taggedRecord},
+                   {l.tailStart, l.size - kChecksumSize - l.tailStart, {}}};
+    plan.words = {{kChecksumOffsetWord, static_cast<std::uint32_t>(l.newSize - kChecksumSize)},
+                  {kMagicOffsetWord, static_cast<std::uint32_t>(l.offset)},
+                  {kNextOffsetWord, static_cast<std::uint32_t>(l.offset + l.recordSize)}};
+    return plan;
+}
+
 bool StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan,
                         const std::function<bool(const TrackChecksum& asRead)>& keep) {
     std::unique_ptr<fileio::TempFile> temp = track.BeginRewrite();
-    std::vector<std::uint8_t> buffer(kRewriteBufferSize);
+    std::vector<std::uint8_t> buffer(std::max<std::size_t>(plan.bufferSize, 1));
     ChecksumStream sum, asRead;
     std::uint64_t at = 0; // position in the new file
     auto emit = [&](std::uint8_t* data, std::size_t n, bool old) {
@@ -67,15 +79,14 @@ bool StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan
     return true;
 }
 
-TrackChecksum StreamChecksum(const fileio::LockedTrack& track) {
-    const std::uint64_t size = track.Size();
+TrackChecksum StreamChecksum(std::uint64_t size, const ReadTrackBytes& read) {
     std::vector<std::uint8_t> buffer(kRewriteBufferSize);
     ChecksumStream sum;
     const std::uint64_t end = size < kChecksumSize ? 0 : size - kChecksumSize;
     for (std::uint64_t done = 0; done < end;) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - done));
-        track.ReadAt(done, buffer.data(), n);
+        read(done, buffer.data(), n);
         sum.Add(std::span(buffer.data(), n));
         done += n;
     }

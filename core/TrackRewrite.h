@@ -21,14 +21,20 @@ struct TrackPiece {
     std::span<const std::uint8_t> bytes; // used when length is 0
 };
 
+// The size of the buffer the old file passes through.
+inline constexpr std::size_t kRewriteBufferSize = 1u << 20;
+
 struct TrackRewritePlan {
     std::vector<TrackPiece> pieces; // everything before the new checksum
     // Words set in the new file as it passes: position, value.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> words;
+    std::size_t bufferSize = kRewriteBufferSize;
 };
 
-// The size of the buffer the old file passes through.
-inline constexpr std::size_t kRewriteBufferSize = 1u << 20;
+// The rewrite of an insertion decided by DecideInsertion: the old head, the
+// record (which must outlive the plan), the old tail, the header words.
+TrackRewritePlan InsertionRewrite(const InsertionLayout& layout,
+                                  std::span<const std::uint8_t> taggedRecord);
 
 // Writes the plan's pieces, the words set, then the checksum of all of it,
 // and replaces the track file with the result. With keep, the checksum of
@@ -38,5 +44,8 @@ inline constexpr std::size_t kRewriteBufferSize = 1u << 20;
 bool StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan,
                         const std::function<bool(const TrackChecksum& asRead)>& keep = {});
 
-// The checksum of the locked file's bytes but the last four, read in pieces.
-TrackChecksum StreamChecksum(const fileio::LockedTrack& track);
+// Reads n bytes of a file at pos into out.
+using ReadTrackBytes = std::function<void(std::uint64_t pos, void* out, std::size_t n)>;
+// The checksum of a file's bytes but the last four, read in pieces through
+// one buffer; size is the file's size.
+TrackChecksum StreamChecksum(std::uint64_t size, const ReadTrackBytes& read);

@@ -5,6 +5,8 @@
 #include "Messages.h"
 #include "TrackFile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint64_t kMinTrackSize = kTrackHeaderSize + kChecksumSize;
@@ -16,15 +18,20 @@ bool MagicOffsetPointsAtNothing(std::uint64_t section, std::uint64_t fileSize) {
 }
 
 std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file) {
+    return FindTrackFault(file.first(std::min<std::size_t>(file.size(), kTrackHeaderSize)),
+                          file.size());
+}
+
+std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> head, std::uint64_t size) {
     TrackFault fault;
-    fault.size = file.size();
-    if (file.size() < kMinTrackSize)
+    fault.size = size;
+    if (size < kMinTrackSize || head.size() < kTrackHeaderSize)
         return fault;
     fault.kind = TrackFault::Kind::SectionPastEnd;
-    fault.checksumAt = file.size() - kChecksumSize;
+    fault.checksumAt = size - kChecksumSize;
     for (const std::uint64_t word : {kMagicOffsetWord, kNextOffsetWord}) {
-        const std::uint64_t section = fileio::LoadU32(file.data() + word) + kTrackHeaderSize;
-        if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, file.size()))
+        const std::uint64_t section = fileio::LoadU32(head.data() + word) + kTrackHeaderSize;
+        if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, size))
             continue;
         if (section > fault.checksumAt) {
             fault.word = static_cast<int>(word);

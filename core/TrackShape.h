@@ -44,6 +44,10 @@ bool MagicOffsetPointsAtNothing(std::uint64_t section, std::uint64_t fileSize);
 
 // Nothing when the bytes can be a track file.
 std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file);
+// The same rule from the file's size and its first bytes alone (the 32-byte
+// header, or the whole file when it is shorter): what a streamed command
+// reads before it reads anything else.
+std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> head, std::uint64_t size);
 
 // The message of a writing command that refuses the file at path.
 std::string TrackFaultText(const TrackFault& fault, const std::string& path);

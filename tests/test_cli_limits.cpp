@@ -6,8 +6,10 @@
 #if !defined(_WIN32)
 
 #include "CliProcess.h"
+#include "MagicCompiler.h"
 #include "Messages.h"
 #include "TestSupport.h"
+#include "TrackCheck.h"
 #include "TrackFile.h"
 #include "TrackShape.h"
 
@@ -108,7 +110,6 @@ TEST_F(LargeFiles, WhatDoesNotFitInMemoryIsNotEnoughMemory) {
         std::string file; // the file the message is about
     };
     const std::vector<Case> cases{
-        {{"insert", big, magic}, big},
         {{"check", "--fix", big}, big},
         {{"extract", big}, big},
         {{"info", bigInfo}, bigInfo},
@@ -121,12 +122,34 @@ TEST_F(LargeFiles, WhatDoesNotFitInMemoryIsNotEnoughMemory) {
         EXPECT_EQ(run.err, ErrLine(c.file, msg::kNotEnoughMemory));
     }
 
-    run = RunUnderMemoryLimit(TORVEX4_EXE, {big, magic}, dir, limit);
-    EXPECT_EQ(run.status, 1) << run.err; // it used to abort with status 134
-    EXPECT_NE(run.err.find(std::string(msg::kNotEnoughMemory) + ".\n"), std::string::npos)
-        << run.err;
     EXPECT_EQ(fileio::FileSize(big), 3 * kGiB);
     EXPECT_EQ(ReadBytes(good), goodBytes);
+}
+
+// A track rewrite streams the file through one buffer: twice the memory limit
+// in size is inserted into, by the command-line tool and by the batch mode
+// (which used to abort with status 134 on a file that did not fit).
+TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
+    const std::string big = dir / "big.dat";
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const std::uint64_t size = 512 * kMiB, limit = 256 * kMiB;
+    RecordingUi ui;
+    const std::uint64_t record = CompileMagicTextFile(magic)->size();
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases{{TORVEX4_CLI_EXE, {"insert", big, magic}},
+                                  {TORVEX4_EXE, {big, magic}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        WriteSparseTrack(big, size);
+        const CliRun run = RunUnderMemoryLimit(c.program, c.args, dir, limit);
+        EXPECT_EQ(run.status, 0) << run.err;
+        // The record went before the section at 32, the checksum is right.
+        EXPECT_EQ(fileio::FileSize(big), size + record);
+        EXPECT_TRUE(CheckTrackFile(big).AllRight());
+    }
 }
 
 TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead) {

@@ -3,6 +3,7 @@
 #include "GP4Info.h"
 #include "KestrumVar.h"
 #include "MagicCompiler.h"
+#include "MagicLayout.h"
 #include "TestSupport.h"
 #include "TrackCheck.h"
 #include "TrackFile.h"
@@ -58,6 +59,42 @@ TEST(StreamedRewrite, InsertionAndRepairMatchTheInMemoryPlans) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               2);
+}
+
+TEST(StreamedRewrite, TheInsertionIsThePlanWhateverTheBuffer) {
+    TempDir dir;
+    const std::string track = dir / "t.dat";
+    const fileio::Bytes record = MakeTaggedRecord(2, {{5, 6}});
+    const fileio::Bytes stored = MakeTaggedRecord(0, {});
+    const fileio::Bytes body = Pattern(9000, 5);
+    const auto after = static_cast<std::uint32_t>(11 + stored.size());
+    // Before a section, in place of a stored record, and at the very end of a
+    // file whose magic offset places nothing.
+    const std::vector<fileio::Bytes> tracks = {
+        MakeTrack(4321, 4321, body), MakeTrack(11, after, Joined({Pattern(11, 2), stored, body})),
+        MakeTrack(0xFFFFFFF0u, 9000, body)};
+    for (const fileio::Bytes& original : tracks) {
+        const InsertionOutcome planned = PlanInsertion(original, record);
+        ASSERT_TRUE(planned.plan);
+        for (std::size_t bufferSize : {1u, 3u, 32u, 33u, 4096u, 1u << 20}) {
+            WriteBytes(track, original);
+            fileio::LockedTrack locked(track);
+            const InsertionDecision decision = DecideInsertion(
+                std::span(original.data(), kTrackHeaderSize), locked.Size(),
+                [&](std::uint64_t at) {
+                    std::uint8_t tag[4];
+                    locked.ReadAt(at, tag, sizeof tag);
+                    return std::equal(kMagicTag.begin(), kMagicTag.end(), tag);
+                },
+                record.size());
+            ASSERT_TRUE(decision.layout);
+            EXPECT_EQ(decision.layout->replaced, planned.plan->replaced);
+            TrackRewritePlan rewrite = InsertionRewrite(*decision.layout, record);
+            rewrite.bufferSize = bufferSize;
+            ASSERT_TRUE(StreamTrackRewrite(locked, rewrite));
+            EXPECT_EQ(ReadBytes(track), planned.plan->file) << bufferSize;
+        }
+    }
 }
 
 TEST(StreamedRewrite, TheGP4InfoWriteMatchesTheBlockBuiltInMemory) {
