@@ -92,25 +92,17 @@ class LargeFiles : public ::testing::Test {
 };
 
 TEST_F(LargeFiles, WhatDoesNotFitInMemoryIsNotEnoughMemory) {
-    const std::string big = dir / "big.dat", bigInfo = dir / "info.dat", good = dir / "good.dat";
+    const std::string big = dir / "big.dat", bigInfo = dir / "info.dat";
     WriteSparseTrack(big, 3 * kGiB);         // within 4 GiB, beyond the limit below
     WriteSparseTrack(bigInfo, 3 * kGiB / 2); // within 2 GiB
-    const fileio::Bytes goodBytes = MakeTrack(0, 4, fileio::Bytes(40, 1));
-    WriteBytes(good, goodBytes);
     const std::uint64_t limit = kGiB;
 
-    // check goes on with the next file.
-    CliRun run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"check", big, good}, dir, limit);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, ErrLine(big, msg::kNotEnoughMemory));
-    EXPECT_EQ(run.out, good + ": ok\n");
-
+    CliRun run;
     struct Case {
         std::vector<std::string> args;
         std::string file; // the file the message is about
     };
     const std::vector<Case> cases{
-        {{"check", "--fix", big}, big},
         {{"extract", big}, big},
         {{"info", bigInfo}, bigInfo},
         {{"info", bigInfo, "--set", "a=1"}, bigInfo},
@@ -123,12 +115,12 @@ TEST_F(LargeFiles, WhatDoesNotFitInMemoryIsNotEnoughMemory) {
     }
 
     EXPECT_EQ(fileio::FileSize(big), 3 * kGiB);
-    EXPECT_EQ(ReadBytes(good), goodBytes);
 }
 
 // A track rewrite streams the file through one buffer: twice the memory limit
 // in size is inserted into, by the command-line tool and by the batch mode
-// (which used to abort with status 134 on a file that did not fit).
+// (which used to abort with status 134 on a file that did not fit), checked
+// and repaired.
 TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
     const std::string big = dir / "big.dat";
     constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
@@ -150,6 +142,23 @@ TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
         EXPECT_EQ(fileio::FileSize(big), size + record);
         EXPECT_TRUE(CheckTrackFile(big).AllRight());
     }
+
+    // check reads in pieces and goes on with the next file; --fix rewrites.
+    const std::string good = dir / "good.dat";
+    const fileio::Bytes goodBytes = MakeTrack(0, 4, fileio::Bytes(40, 1));
+    WriteBytes(good, goodBytes);
+    WriteSparseTrack(big, size); // its word at 8 and its checksum are wrong
+    CliRun run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"check", big, good}, dir, limit);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(big + ": ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\n" + good + ": ok\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(CheckTrackFile(big).AllRight());
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"check", "--fix", big}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fileio::FileSize(big), size);
+    EXPECT_TRUE(CheckTrackFile(big).AllRight());
+    EXPECT_EQ(ReadBytes(good), goodBytes);
 }
 
 TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead) {

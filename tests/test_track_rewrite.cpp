@@ -97,6 +97,36 @@ TEST(StreamedRewrite, TheInsertionIsThePlanWhateverTheBuffer) {
     }
 }
 
+TEST(StreamedRewrite, TheCheckReadInPiecesIsTheCheckInMemory) {
+    TempDir dir;
+    const std::string track = dir / "t.dat";
+    fileio::Bytes badWord = MakeTrack(0, 4, Pattern(100, 1));
+    badWord[8] ^= 1;
+    const std::vector<fileio::Bytes> files = {
+        Pattern(35, 1),                                                 // too short
+        MakeTrack(0, 4, Pattern(100, 2)),                               // all right
+        MakeTrack(0, 4, Pattern(kRewriteBufferSize * 2 + 9, 3), false), // checksum wrong
+        badWord,
+        MakeTrack(0, 101, Pattern(100, 4)), // next section past the checksum
+    };
+    for (const fileio::Bytes& file : files) {
+        WriteBytes(track, file);
+        const TrackCheckResult inMemory = CheckTrack(file), read = CheckTrackFile(track);
+        SCOPED_TRACE(file.size());
+        EXPECT_EQ(read.size, inMemory.size);
+        EXPECT_EQ(read.fault.has_value(), inMemory.fault.has_value());
+        EXPECT_EQ(read.stored.byteSum, inMemory.stored.byteSum);
+        EXPECT_EQ(read.stored.rotatingSum, inMemory.stored.rotatingSum);
+        EXPECT_EQ(read.computed.byteSum, inMemory.computed.byteSum);
+        EXPECT_EQ(read.computed.rotatingSum, inMemory.computed.rotatingSum);
+        EXPECT_EQ(read.sizeWord, inMemory.sizeWord);
+        EXPECT_EQ(read.AllRight(), inMemory.AllRight());
+    }
+    EXPECT_TRUE(CheckTrack(files[1]).AllRight());
+    EXPECT_FALSE(CheckTrack(files[3]).SizeWordRight());
+    EXPECT_TRUE(CheckTrack(files[4]).fault);
+}
+
 TEST(StreamedRewrite, TheGP4InfoWriteMatchesTheBlockBuiltInMemory) {
     TempDir dir;
     const std::string track = dir / "t.dat";
