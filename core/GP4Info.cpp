@@ -94,6 +94,42 @@ std::optional<GP4InfoBlock> FindGP4InfoBlock(std::span<const std::uint8_t> file)
     return block;
 }
 
+std::optional<GP4InfoBlock> FindGP4InfoBlockAtEnd(std::uint64_t size, const ReadTrackBytes& read,
+                                                  std::size_t bufferSize) {
+    if (size < 6)
+        return std::nullopt;
+    std::uint8_t mark = 0;
+    read(size - 5, &mark, 1);
+    if (mark != kBlockEnd)
+        return std::nullopt;
+    // The last pair 0x00 '#' in the bytes before size - 5, looked for from the
+    // end backwards, piece by piece; each piece overlaps the one after it by
+    // a byte, so that a pair across two pieces is seen.
+    std::vector<std::uint8_t> buffer(std::max<std::size_t>(bufferSize, 2));
+    std::optional<std::uint64_t> start;
+    for (std::uint64_t end = size - 5; !start && end >= 2;) {
+        const std::uint64_t low = end > buffer.size() ? end - buffer.size() : 0;
+        read(low, buffer.data(), static_cast<std::size_t>(end - low));
+        for (std::uint64_t q = end - 1; q-- > low;)
+            if (buffer[q - low] == 0x00 && buffer[q + 1 - low] == kBlockEnd) {
+                start = q + 1;
+                break;
+            }
+        if (low == 0)
+            break;
+        end = low + 1;
+    }
+    if (!start)
+        return std::nullopt;
+    // The block with the byte 0x00 before it: the reader finds the same start.
+    fileio::Bytes tail(static_cast<std::size_t>(size - *start + 1));
+    read(*start - 1, tail.data(), tail.size());
+    std::optional<GP4InfoBlock> block = FindGP4InfoBlock(tail);
+    if (block)
+        block->position += *start - 1;
+    return block;
+}
+
 bool IsStorableGP4InfoText(std::string_view text) {
     return text.find_first_of("|#") == std::string_view::npos;
 }
@@ -186,51 +222,54 @@ bool EditGP4InfoList(NameValueList& list, const std::vector<std::string>& remove
     return changed;
 }
 
-GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::uint64_t readAt,
-                                     const NameValueList& list) {
-    GP4InfoWriteOutcome outcome;
+GP4InfoWriteDecision
+DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
+                   const std::function<std::optional<GP4InfoBlock>()>& findBlock,
+                   const std::function<std::uint8_t(std::uint64_t pos)>& byteAt,
+                   std::uint64_t readAt, const NameValueList& list) {
+    GP4InfoWriteDecision decision;
     if (long bad = FirstUnstorableEntry(list); bad >= 0) {
-        outcome.refusal = Format(msg::kGP4InfoUnstorable, bad + 1);
-        return outcome;
+        decision.refusal = Format(msg::kGP4InfoUnstorable, bad + 1);
+        return decision;
     }
-    outcome.fault = FindTrackFault(file);
-    if (outcome.fault)
-        return outcome;
+    decision.fault = FindTrackFault(head, size);
+    if (decision.fault)
+        return decision;
 
-    const std::optional<GP4InfoBlock> block = FindGP4InfoBlock(file);
+    const std::optional<GP4InfoBlock> block = findBlock();
     std::uint64_t position;
     bool zeroBefore = false;
     if (readAt == 0) {
         // A block the read did not see would stay and a second one follow it.
         if (block) {
-            outcome.refusal = msg::kGP4InfoMoved;
-            return outcome;
+            decision.refusal = msg::kGP4InfoMoved;
+            return decision;
         }
         // The new block takes the checksum's place; the reader finds it by
         // the byte 0x00 before it. That byte lies after the track's last
         // section, where the header's offsets point at nothing.
-        position = file.size() - kChecksumSize;
-        zeroBefore = file[position - 1] != 0x00;
+        position = size - kChecksumSize;
+        zeroBefore = byteAt(position - 1) != 0x00;
     } else {
         // Cutting the file anywhere but at its block would cut track data.
         if (!block || block->position != readAt) {
-            outcome.refusal = msg::kGP4InfoMoved;
-            return outcome;
+            decision.refusal = msg::kGP4InfoMoved;
+            return decision;
         }
         if (!block->whole) {
-            outcome.refusal = msg::kGP4InfoPartial;
-            return outcome;
+            decision.refusal = msg::kGP4InfoPartial;
+            return decision;
         }
         position = readAt;
         // The block lies after the sections the header places; one that
         // starts inside it would be cut.
         for (const std::uint64_t word : {kMagicOffsetWord, kNextOffsetWord}) {
-            const std::uint64_t section = fileio::LoadU32(file.data() + word) + kTrackHeaderSize;
-            if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, file.size()))
+            const std::uint64_t section = fileio::LoadU32(head.data() + word) + kTrackHeaderSize;
+            if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, size))
                 continue;
             if (section > position) {
-                outcome.refusal = msg::kGP4InfoInsideSections;
-                return outcome;
+                decision.refusal = msg::kGP4InfoInsideSections;
+                return decision;
             }
         }
     }
@@ -238,16 +277,35 @@ GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::ui
     // Names equal but for letter case are all written with the first one's
     // value, so the block may come out far larger than the list: its size is
     // known before anything is built.
-    const Firsts firsts = list.FirstNamesakes();
-    const std::uint64_t newSize =
-        position + (zeroBefore ? 1 : 0) + BlockSize(list, firsts) + kChecksumSize;
-    if (newSize > kMaxPosition) {
-        outcome.refusal = msg::kGP4InfoTooLarge;
-        return outcome;
+    GP4InfoWriteLayout layout;
+    layout.firsts = list.FirstNamesakes();
+    layout.newSize =
+        position + (zeroBefore ? 1 : 0) + BlockSize(list, layout.firsts) + kChecksumSize;
+    if (layout.newSize > kMaxPosition) {
+        decision.refusal = msg::kGP4InfoTooLarge;
+        return decision;
     }
+    layout.position = position;
+    layout.zeroBefore = zeroBefore;
+    decision.layout = std::move(layout);
+    return decision;
+}
+
+GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::uint64_t readAt,
+                                     const NameValueList& list) {
+    GP4InfoWriteOutcome outcome;
+    GP4InfoWriteDecision decision = DecideGP4InfoWrite(
+        file.first(std::min<std::size_t>(file.size(), kTrackHeaderSize)), file.size(),
+        [&] { return FindGP4InfoBlock(file); },
+        [&](std::uint64_t pos) { return file[static_cast<std::size_t>(pos)]; }, readAt, list);
+    outcome.fault = decision.fault;
+    outcome.refusal = std::move(decision.refusal);
+    if (!decision.layout)
+        return outcome;
+    const GP4InfoWriteLayout& l = *decision.layout;
     GP4InfoWritePlan plan;
-    plan.file = BuildFile(file, position, list, zeroBefore, firsts);
-    plan.position = position + (zeroBefore ? 1 : 0);
+    plan.file = BuildFile(file, l.position, list, l.zeroBefore, l.firsts);
+    plan.position = l.position + (l.zeroBefore ? 1 : 0);
     outcome.plan = std::move(plan);
     return outcome;
 }
@@ -255,7 +313,14 @@ GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::ui
 std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath) {
     if (!fileio::FileExists(trackPath))
         return std::nullopt;
-    return FindGP4InfoBlock(ReadFileWithin(trackPath, FileLimit::GP4Info));
+    fileio::BinaryFile file(trackPath, fileio::Access::ReadOnly);
+    const std::uint64_t size = file.Size();
+    if (std::optional<std::string> tooLarge = FileSizeRefusal(size, FileLimit::GP4Info, trackPath))
+        throw Error(*tooLarge);
+    std::optional<GP4InfoBlock> block = FindGP4InfoBlockAtEnd(
+        size, [&](std::uint64_t pos, void* out, std::size_t n) { file.ReadAt(pos, out, n); });
+    file.Close();
+    return block;
 }
 
 bool ReadGP4Info(const std::string& trackPath) {
@@ -276,10 +341,68 @@ bool ReadGP4Info(const std::string& trackPath) {
 
 namespace {
 
-void ShowRefusal(const GP4InfoWriteOutcome& outcome, const std::string& trackPath) {
-    Ui().ShowMessage(MessageType::Error,
-                     outcome.fault ? TrackFaultText(*outcome.fault, trackPath) : outcome.refusal,
+void ShowRefusal(const std::optional<TrackFault>& fault, const std::string& refusal,
+                 const std::string& trackPath) {
+    Ui().ShowMessage(MessageType::Error, fault ? TrackFaultText(*fault, trackPath) : refusal,
                      trackPath);
+}
+
+// A locked track file as the block write reads it: its size (refused beyond
+// 2 GiB before anything is read), its head, and a reader.
+struct LockedTrackParts {
+    explicit LockedTrackParts(fileio::LockedTrack& track) : locked(track), size(track.Size()) {
+        if (std::optional<std::string> tooLarge =
+                FileSizeRefusal(size, FileLimit::GP4Info, track.Path()))
+            throw Error(*tooLarge);
+        headSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head));
+        if (headSize > 0)
+            locked.ReadAt(0, head, headSize);
+    }
+    std::span<const std::uint8_t> Head() const { return {head, headSize}; }
+    ReadTrackBytes Reader() const {
+        return [this](std::uint64_t pos, void* out, std::size_t n) { locked.ReadAt(pos, out, n); };
+    }
+    std::uint8_t ByteAt(std::uint64_t pos) const {
+        std::uint8_t b = 0;
+        locked.ReadAt(pos, &b, 1);
+        return b;
+    }
+
+    fileio::LockedTrack& locked;
+    std::uint64_t size;
+    std::uint8_t head[kTrackHeaderSize] = {};
+    std::size_t headSize = 0;
+};
+
+// Decides the write of list's block into the locked file and streams it:
+// the old head, the block, the new checksum. The new block's position, or
+// nothing when refused (shown through Ui()).
+std::optional<std::uint64_t> StreamGP4InfoWrite(const LockedTrackParts& track,
+                                                const std::optional<GP4InfoBlock>& block,
+                                                std::uint64_t readAt, const NameValueList& list,
+                                                const std::string& trackPath) {
+    const GP4InfoWriteDecision decision = DecideGP4InfoWrite(
+        track.Head(), track.size, [&] { return block; },
+        [&](std::uint64_t pos) { return track.ByteAt(pos); }, readAt, list);
+    if (!decision.layout) {
+        ShowRefusal(decision.fault, decision.refusal, trackPath);
+        return std::nullopt;
+    }
+    const GP4InfoWriteLayout& l = *decision.layout;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(l.newSize - l.position - kChecksumSize));
+    if (l.zeroBefore)
+        bytes.push_back('\0');
+    AppendBlock(bytes, list, l.firsts);
+    TrackRewritePlan plan;
+    plan.pieces = {
+        {0, l.position, {}},
+        {0, 0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())}};
+    // The word at 8 holds the checksum's position, which the block has moved.
+    if (l.position >= kChecksumOffsetWord + 4)
+        plan.words = {{kChecksumOffsetWord, static_cast<std::uint32_t>(l.newSize - kChecksumSize)}};
+    StreamTrackRewrite(track.locked, plan);
+    return l.position + (l.zeroBefore ? 1 : 0);
 }
 
 } // namespace
@@ -288,18 +411,23 @@ bool WriteGP4Info(const std::string& trackPath) {
     if (!fileio::FileExists(trackPath))
         return false;
     fileio::LockedTrack locked(trackPath);
-    const fileio::Bytes file = ReadFileWithin(locked, FileLimit::GP4Info);
+    const LockedTrackParts track(locked);
     // A negative position was never read from a file: nothing lies there.
     const std::uint64_t readAt = kestrum::GP4InfoPos < 0
                                      ? std::numeric_limits<std::uint64_t>::max()
                                      : static_cast<std::uint64_t>(kestrum::GP4InfoPos);
-    GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(file, readAt, kestrum::GP4InfoList);
-    if (!outcome.plan) {
-        ShowRefusal(outcome, trackPath);
-        return false;
+    // The block is looked for only in a file that can be a track file.
+    std::optional<GP4InfoBlock> block;
+    if (!FindTrackFault(track.Head(), track.size)) {
+        block = FindGP4InfoBlockAtEnd(track.size, track.Reader());
+        if (block)
+            block->entries = NameValueList(); // the decision needs its place only
     }
-    locked.Replace(outcome.plan->file);
-    kestrum::GP4InfoPos = static_cast<std::int32_t>(outcome.plan->position);
+    const std::optional<std::uint64_t> position =
+        StreamGP4InfoWrite(track, block, readAt, kestrum::GP4InfoList, trackPath);
+    if (!position)
+        return false;
+    kestrum::GP4InfoPos = static_cast<std::int32_t>(*position);
     return true;
 }
 
@@ -308,25 +436,17 @@ bool EditGP4InfoFile(const std::string& trackPath, const std::vector<std::string
     // Held from the read to the rename, so that a change made by another
     // process at the same time is not lost.
     fileio::LockedTrack locked(trackPath);
-    const fileio::Bytes file = ReadFileWithin(locked, FileLimit::GP4Info);
-    GP4InfoWriteOutcome outcome;
-    outcome.fault = FindTrackFault(file);
-    if (outcome.fault) {
-        ShowRefusal(outcome, trackPath);
+    const LockedTrackParts track(locked);
+    if (const std::optional<TrackFault> fault = FindTrackFault(track.Head(), track.size)) {
+        ShowRefusal(fault, {}, trackPath);
         return false;
     }
-    std::optional<GP4InfoBlock> block = FindGP4InfoBlock(file);
+    std::optional<GP4InfoBlock> block = FindGP4InfoBlockAtEnd(track.size, track.Reader());
     const std::uint64_t readAt = block ? block->position : 0;
     NameValueList list;
     if (block)
-        list = std::move(block->entries);
+        list = std::move(block->entries); // the decision needs its place only
     if (!EditGP4InfoList(list, remove, set))
         return true;
-    outcome = PlanGP4InfoWrite(file, readAt, list);
-    if (!outcome.plan) {
-        ShowRefusal(outcome, trackPath);
-        return false;
-    }
-    locked.Replace(outcome.plan->file);
-    return true;
+    return StreamGP4InfoWrite(track, block, readAt, list, trackPath).has_value();
 }

@@ -15,9 +15,11 @@
 
 #include "FileIO.h"
 #include "NameValueList.h"
+#include "TrackRewrite.h"
 #include "TrackShape.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +51,12 @@ struct GP4InfoBlock {
 // before the end mark, in a block as WriteGP4Info writes it) is not an entry.
 // Takes memory for the entries' text and one offset each.
 std::optional<GP4InfoBlock> FindGP4InfoBlock(std::span<const std::uint8_t> file);
+
+// FindGP4InfoBlock of a file of size bytes read through read, reading only
+// what it needs: the end mark, then backwards from the end in pieces of
+// bufferSize bytes to the block start, then the block's bytes.
+std::optional<GP4InfoBlock> FindGP4InfoBlockAtEnd(std::uint64_t size, const ReadTrackBytes& read,
+                                                  std::size_t bufferSize = kRewriteBufferSize);
 
 // No '|' and no '#'.
 bool IsStorableGP4InfoText(std::string_view text);
@@ -95,6 +103,30 @@ struct GP4InfoWriteOutcome {
 // not one, so that the reader finds it again.
 GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::uint64_t readAt,
                                      const NameValueList& list);
+
+// The whole decision of a block write, taken from the file's head (its first
+// 32 bytes), its size, its block (findBlock, asked at most once) and the byte
+// at a position (byteAt, asked at most once, for the byte before the
+// checksum): PlanGP4InfoWrite and the streamed write both ask it, so that
+// they refuse the same files and place the block alike. The new file is the
+// old one's bytes [0, position), a byte 0x00 when zeroBefore, the block, the
+// checksum, with the word at 8 set to newSize - 4.
+struct GP4InfoWriteLayout {
+    std::uint64_t position = 0;
+    bool zeroBefore = false;
+    std::uint64_t newSize = 0;
+    std::vector<std::uint32_t> firsts; // NameValueList::FirstNamesakes of the list
+};
+struct GP4InfoWriteDecision {
+    std::optional<GP4InfoWriteLayout> layout;
+    std::optional<TrackFault> fault;
+    std::string refusal;
+};
+GP4InfoWriteDecision
+DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
+                   const std::function<std::optional<GP4InfoBlock>()>& findBlock,
+                   const std::function<std::uint8_t(std::uint64_t pos)>& byteAt,
+                   std::uint64_t readAt, const NameValueList& list);
 
 // The block of the track file at path, which is only read; nothing when the
 // file does not exist or holds no block. A file larger than 2 GiB raises an

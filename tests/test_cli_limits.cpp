@@ -92,35 +92,21 @@ class LargeFiles : public ::testing::Test {
 };
 
 TEST_F(LargeFiles, WhatDoesNotFitInMemoryIsNotEnoughMemory) {
-    const std::string big = dir / "big.dat", bigInfo = dir / "info.dat";
-    WriteSparseTrack(big, 3 * kGiB);         // within 4 GiB, beyond the limit below
-    WriteSparseTrack(bigInfo, 3 * kGiB / 2); // within 2 GiB
+    const std::string big = dir / "big.dat";
+    WriteSparseTrack(big, 3 * kGiB); // within 4 GiB, beyond the limit below
     const std::uint64_t limit = kGiB;
 
-    CliRun run;
-    struct Case {
-        std::vector<std::string> args;
-        std::string file; // the file the message is about
-    };
-    const std::vector<Case> cases{
-        {{"extract", big}, big},
-        {{"info", bigInfo}, bigInfo},
-        {{"info", bigInfo, "--set", "a=1"}, bigInfo},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, c.args, dir, limit);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, ErrLine(c.file, msg::kNotEnoughMemory));
-    }
-
+    // The extraction still reads the whole file.
+    const CliRun run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"extract", big}, dir, limit);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, ErrLine(big, msg::kNotEnoughMemory));
     EXPECT_EQ(fileio::FileSize(big), 3 * kGiB);
 }
 
 // A track rewrite streams the file through one buffer: twice the memory limit
 // in size is inserted into, by the command-line tool and by the batch mode
-// (which used to abort with status 134 on a file that did not fit), checked
-// and repaired.
+// (which used to abort with status 134 on a file that did not fit), checked,
+// repaired, and given a GP4info block.
 TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
     const std::string big = dir / "big.dat";
     constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
@@ -159,6 +145,14 @@ TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
     EXPECT_EQ(fileio::FileSize(big), size);
     EXPECT_TRUE(CheckTrackFile(big).AllRight());
     EXPECT_EQ(ReadBytes(good), goodBytes);
+
+    // The GP4info block is written and read back from the end of the file.
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"info", big, "--set", "a=1"}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"info", big}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "a=1\n");
+    EXPECT_TRUE(CheckTrackFile(big).AllRight());
 }
 
 TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead) {

@@ -127,6 +127,50 @@ TEST(StreamedRewrite, TheCheckReadInPiecesIsTheCheckInMemory) {
     EXPECT_TRUE(CheckTrack(files[4]).fault);
 }
 
+TEST(StreamedRewrite, TheBlockFoundBackwardsIsTheBlockFoundInMemory) {
+    using namespace std::string_literals;
+    auto bytes = [](const std::string& text) { return fileio::Bytes(text.begin(), text.end()); };
+    const fileio::Bytes body = Pattern(5000, 7);
+    const std::vector<fileio::Bytes> files = {
+        Joined({body, bytes(std::string(1, '\0') + "#GP4INFO|a|1|bb|22|#"), fileio::Bytes(4, 9)}),
+        // A pair 0x00 '#' earlier in the file does not count: the last one does.
+        Joined({bytes("x\0#GP4INFO|z|9|#"s), body, bytes(std::string(1, '\0') + "#GP4INFO|a|1|#"),
+                fileio::Bytes(4, 9)}),
+        // A last pair without the marker: no block, even with one before it.
+        Joined({bytes("x\0#GP4INFO|z|9|#"s), body, bytes("\0#nope|#"s), fileio::Bytes(4, 9)}),
+        // No pair at all, and a block cut short (read in part).
+        Joined({Pattern(3000, 0x30), bytes("#"), fileio::Bytes(4, 9)}),
+        Joined({body, bytes(std::string(1, '\0') + "#GP4INFO|a|1|b#"), fileio::Bytes(4, 9)}),
+        bytes("\0#GP4INFO|#abcd"s),
+        bytes("#abcd"),
+    };
+    for (const fileio::Bytes& file : files) {
+        const std::optional<GP4InfoBlock> inMemory = FindGP4InfoBlock(file);
+        for (std::size_t bufferSize : {2u, 3u, 17u, 4096u, 1u << 20}) {
+            SCOPED_TRACE(testing::Message() << file.size() << " " << bufferSize);
+            const std::optional<GP4InfoBlock> found = FindGP4InfoBlockAtEnd(
+                file.size(),
+                [&](std::uint64_t pos, void* out, std::size_t n) {
+                    ASSERT_LE(pos + n, file.size());
+                    std::copy_n(file.data() + pos, n, static_cast<std::uint8_t*>(out));
+                },
+                bufferSize);
+            ASSERT_EQ(found.has_value(), inMemory.has_value());
+            if (!found)
+                continue;
+            EXPECT_EQ(found->position, inMemory->position);
+            EXPECT_EQ(found->whole, inMemory->whole);
+            ASSERT_EQ(found->entries.Count(), inMemory->entries.Count());
+            for (std::size_t i = 0; i < found->entries.Count(); ++i)
+                EXPECT_EQ(found->entries[i], inMemory->entries[i]);
+        }
+    }
+    EXPECT_EQ(FindGP4InfoBlock(files[0])->entries.Count(), 2u);
+    EXPECT_EQ(FindGP4InfoBlock(files[1])->position, 16u + 5000u + 1u);
+    EXPECT_FALSE(FindGP4InfoBlock(files[2]));
+    EXPECT_FALSE(FindGP4InfoBlock(files[4])->whole);
+}
+
 TEST(StreamedRewrite, TheGP4InfoWriteMatchesTheBlockBuiltInMemory) {
     TempDir dir;
     const std::string track = dir / "t.dat";
