@@ -163,7 +163,8 @@ bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
     const std::string backup = BackupPathFor(trackPath);
     const auto id = fileio::IdOf(backup);
     if (backup == trackPath || (id && id == fileio::IdOf(trackPath))) {
-        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupIsTrack, backup.c_str()));
+        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupIsTrack, backup.c_str()),
+                         trackPath);
         return false;
     }
     try {
@@ -185,7 +186,8 @@ bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
             },
             options);
     } catch (const Error& e) {
-        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupFailed, backup.c_str(), e.what()));
+        Ui().ShowMessage(MessageType::Error, Format(msg::kBackupFailed, backup.c_str(), e.what()),
+                         backup);
         return false;
     }
     return true;
@@ -221,10 +223,11 @@ void ChecksumStream::AddToBoth(ChecksumStream& a, ChecksumStream& b,
 }
 
 bool InsertMagicData(const std::string& magicTextPath, const std::string& trackPath) {
-    if (!fileio::FileExists(magicTextPath) || !fileio::FileExists(trackPath)) {
-        Ui().ShowMessage(MessageType::Error, msg::kFileNotFound);
-        return false;
-    }
+    for (const std::string& path : {magicTextPath, trackPath})
+        if (!fileio::FileExists(path)) {
+            Ui().ShowMessage(MessageType::Error, msg::kFileNotFound, path);
+            return false;
+        }
     BusyCursor busy;
 
     auto record = CompileMagicTextFile(magicTextPath);
@@ -251,9 +254,10 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
         },
         record->size());
     if (!decision.layout) {
-        Ui().ShowMessage(MessageType::Error, decision.fault
-                                                 ? TrackFaultText(*decision.fault, trackPath)
-                                                 : decision.refusal);
+        Ui().ShowMessage(MessageType::Error,
+                         decision.fault ? TrackFaultText(*decision.fault, trackPath)
+                                        : decision.refusal,
+                         trackPath);
         return false;
     }
 

@@ -71,7 +71,10 @@ std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> file,
     const auto section = [&](std::uint64_t word) {
         return fileio::LoadU32(file.data() + word) + kTrackHeaderSize;
     };
-    if (block && std::max(section(kMagicOffsetWord), section(kNextOffsetWord)) > block->position) {
+    // A magic section at or past the end of the file places nothing there.
+    const std::uint64_t magic =
+        section(kMagicOffsetWord) < file.size() ? section(kMagicOffsetWord) : 0;
+    if (block && std::max(magic, section(kNextOffsetWord)) > block->position) {
         FUZZ_CHECK(!outcome.plan && outcome.refusal == msg::kGP4InfoInsideSections);
         return std::nullopt;
     }

@@ -46,7 +46,9 @@ bool CanBeATrack(std::span<const std::uint8_t> track) {
     if (track.size() < kTrackHeaderSize + kChecksumSize)
         return false;
     const std::uint64_t checksumAt = track.size() - kChecksumSize;
-    return fileio::LoadU32(track.data() + kMagicOffsetWord) + kTrackHeaderSize <= checksumAt &&
+    // A magic section at or past the end of the file places nothing.
+    const std::uint64_t magic = fileio::LoadU32(track.data() + kMagicOffsetWord) + kTrackHeaderSize;
+    return (magic <= checksumAt || magic >= track.size()) &&
            fileio::LoadU32(track.data() + kNextOffsetWord) + kTrackHeaderSize <= checksumAt;
 }
 

@@ -277,6 +277,9 @@ TEST_F(InsertOnDisk, RefusalsShowAMessageAndChangeNothing) {
     EXPECT_EQ(ui.messages[0].second, "File not found!");
     EXPECT_EQ(ui.messages[1].second, "File not found!");
     EXPECT_EQ(ui.messages[2].second, "This file doesn't appear to be a valid GP4 Magic file!");
+    // Each message carries the file it is about.
+    EXPECT_EQ(ui.messagePaths,
+              (std::vector<std::string>{dir / "none.md3", dir / "none.dat", dir / "bad.md3"}));
     EXPECT_EQ(ui.status, "");
     EXPECT_EQ(ReadBytes(track), original);
 }

@@ -20,12 +20,7 @@ void CliUi::Report(const std::string& file, const std::string& text) {
 }
 
 void CliUi::ShowMessage(MessageType, const std::string& text, const std::string& path) {
-    if (!path.empty()) {
-        Report(path, text);
-        return;
-    }
-    auto it = fileForText_.find(text);
-    Report(it != fileForText_.end() ? it->second : file_, text);
+    Report(path.empty() ? file_ : path, text);
 }
 
 void CliUi::ShowError(const std::exception& error) {

@@ -1,11 +1,10 @@
 // What torvex4-cli tells its user: every message of the core goes to
 // standard error as "torvex4-cli: FILE: message", FILE being the file the
-// command is working on.
+// message is about, or else the file the command is working on.
 #pragma once
 
 #include "UserInterface.h"
 
-#include <map>
 #include <string>
 
 class CliUi final : public UserInterface {
@@ -17,12 +16,6 @@ class CliUi final : public UserInterface {
 
     // The file named in the messages that follow.
     void SetFile(const std::string& file) { file_ = file; }
-    // Names another file for one message text (the magic text file for the
-    // compiler's refusal during an insertion, say).
-    void SetFileForMessage(const std::string& text, const std::string& file) {
-        fileForText_[text] = file;
-    }
-    void ClearFilesForMessages() { fileForText_.clear(); }
     void SetBackupWanted(bool wanted) { backup_ = wanted; }
 
     using UserInterface::ShowMessage;
@@ -38,7 +31,6 @@ class CliUi final : public UserInterface {
 
   private:
     std::string file_;
-    std::map<std::string, std::string> fileForText_;
     bool backup_ = false;
     UserInterface* previous_;
 };

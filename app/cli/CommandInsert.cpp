@@ -1,7 +1,6 @@
 // insert: compiles a magic text file and puts its record into a track file.
 #include "Commands.h"
 
-#include "FileIO.h"
 #include "Messages.h"
 #include "TrackFile.h"
 
@@ -20,13 +19,7 @@ struct InsertArgs {
 int RunInsert(const InsertArgs& args, CliUi& ui) {
     ui.SetFile(args.track);
     ui.SetBackupWanted(args.backup);
-    // The core's messages do not say which of the two files they mean.
-    if (!fileio::FileExists(args.magic))
-        ui.SetFileForMessage(msg::kFileNotFound, args.magic);
-    ui.SetFileForMessage(msg::kNotMagicFile, args.magic);
-    const bool inserted = InsertMagicData(args.magic, args.track);
-    ui.ClearFilesForMessages();
-    return inserted ? kExitOk : kExitFileProblem;
+    return InsertMagicData(args.magic, args.track) ? kExitOk : kExitFileProblem;
 }
 
 CommandRun Define(CLI::App& cmd) {
