@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,11 @@ constexpr const char* kGp4ExeKey = "GP4exe";
 constexpr const char* kLastDirKey = "lastdir";
 constexpr const char* kDescriptionSection = "descriptions";
 constexpr const char* kDescriptionKeyPrefix = "desc";
+
+std::string& SettingsFilePathForTests() {
+    static std::string path;
+    return path;
+}
 
 std::string ProgramDir() {
     return kestrum::ProgramDir.empty() ? ProgramDirFromExecutable() : kestrum::ProgramDir;
@@ -55,7 +61,13 @@ std::string ProgramDirFromExecutable() {
     return paths::FoldCaseForFileSystem(paths::ExtractFilePath(fileio::ProgramFilePath()));
 }
 
+void SetSettingsFilePathForTests(std::string path) {
+    SettingsFilePathForTests() = std::move(path);
+}
+
 std::string SettingsFilePath() {
+    if (!SettingsFilePathForTests().empty())
+        return SettingsFilePathForTests();
     const std::string beside = ProgramDir() + kSettingsFileName;
 #ifdef _WIN32
     return beside;

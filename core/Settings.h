@@ -20,6 +20,9 @@ std::string ProgramDirFromExecutable();
 // ~/.config/torvex4/torvex4.ini (an installed program's folder is not
 // writable). ProgramDirFromExecutable() stands in for an empty ProgramDir.
 std::string SettingsFilePath();
+// Test hook: while path is not empty, SettingsFilePath() gives it instead, so that tests never
+// read or write a settings file beside their own executable. An empty path restores the rule.
+void SetSettingsFilePathForTests(std::string path);
 
 // What decides the folder a first start begins in.
 struct FirstStartFacts {

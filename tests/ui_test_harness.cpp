@@ -15,9 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -66,6 +66,10 @@ int ScriptedUi::ExecModal(QDialog& dialog) {
             {box->windowTitle(), box->text(), box->icon(), box->windowIcon().cacheKey()});
         DismissWhenActive(*box, boxDismissal);
         return QtUi::ExecModal(dialog);
+    }
+    if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+        EXPECT_FALSE(files->testOption(QFileDialog::DontUseNativeDialog))
+            << "the program's file dialogs are the platform's own where it has them";
     }
     dialogs.push_back(dialog.objectName());
     std::optional<Answer> answer;
@@ -142,12 +146,9 @@ QString Shown(const std::string& text) {
 WindowTest::WindowTest() {
     oldCurrent_ = QDir::currentPath();
     QDir::setCurrent(ToQt(dir.Path()));
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) {
-        hadXdg_ = true;
-        oldXdg_ = xdg;
-    }
-    // Never the user's own settings file.
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    // Never the user's own settings file, nor one beside the test program (where the program
+    // keeps it on Windows): the scratch folder's.
+    SetSettingsFilePathForTests(SettingsPathInScratch());
     kestrum::ProgramDir.clear();
     kestrum::LastDir.clear();
     kestrum::Gp4ExePath.clear();
@@ -160,33 +161,47 @@ WindowTest::WindowTest() {
 
 WindowTest::~WindowTest() {
     windows.reset();
+    SetSettingsFilePathForTests({});
     QDir::setCurrent(oldCurrent_);
-    if (hadXdg_)
-        setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
+}
+
+std::string WindowTest::SettingsPathInScratch() const {
+    return (fs::path(dir.Path()) / "config" / "torvex4" / kSettingsFileName).string();
+}
+
+std::string WindowTest::GuardedSettingsPath() const {
+    const std::string path = SettingsFilePath();
+    // An exception ends the test with this message; the test never goes on to touch the file.
+    if (path != SettingsPathInScratch())
+        throw std::runtime_error("the test would use the settings file " + path +
+                                 " outside its scratch folder");
+    return path;
 }
 
 void WindowTest::Create() {
-    ASSERT_EQ(SettingsFilePath().rfind(dir.Path(), 0), 0u)
-        << "the tests would use the settings file " << SettingsFilePath();
+    GuardedSettingsPath();
     windows = std::make_unique<ProgramWindows>(ui);
+}
+
+ProgramWindows& WindowTest::Windows() {
+    if (!windows)
+        throw std::logic_error("the test uses the windows before Create() or Start()");
+    return *windows;
 }
 
 void WindowTest::Start() {
     Create();
-    ASSERT_TRUE(windows);
     Main().show();
 }
 
 void WindowTest::WriteSettings(const std::string& gp4exe, const std::string& lastdir) {
-    const std::string path = SettingsFilePath();
+    const std::string path = GuardedSettingsPath();
     fs::create_directories(fs::path(path).parent_path());
     WriteText(path, "[config]\r\nGP4exe=" + gp4exe + "\r\nlastdir=" + lastdir + "\r\n");
 }
 
 std::string WindowTest::SettingsText() const {
-    return ReadText(SettingsFilePath());
+    return ReadText(GuardedSettingsPath());
 }
 
 std::string WindowTest::MakeFile(const std::string& name, const std::string& bytes) {

@@ -85,13 +85,17 @@ class WindowTest : public ::testing::Test {
     void Create();
     // Creates them and shows the main window (its first showing).
     void Start();
+    // The settings file the tests use, in the scratch folder; the one SettingsFilePath()
+    // gives, or an exception that ends the test.
+    std::string SettingsPathInScratch() const;
+    std::string GuardedSettingsPath() const;
     // Writes the settings file the next start reads.
     void WriteSettings(const std::string& gp4exe, const std::string& lastdir);
     std::string SettingsText() const;
 
-    TFKestrum& Main() { return windows->FKestrum; }
-    TFEditGP4info& Editor() { return windows->FEditGP4info; }
-    TFGP4Location& Location() { return windows->FGP4Location; }
+    TFKestrum& Main() { return Windows().FKestrum; }
+    TFEditGP4info& Editor() { return Windows().FEditGP4info; }
+    TFGP4Location& Location() { return Windows().FGP4Location; }
 
     // A file with the given bytes in the scratch folder; gives its path.
     std::string MakeFile(const std::string& name, const std::string& bytes = "x");
@@ -101,7 +105,7 @@ class WindowTest : public ::testing::Test {
     std::unique_ptr<ProgramWindows> windows;
 
   private:
+    ProgramWindows& Windows();
+
     QString oldCurrent_;
-    std::string oldXdg_;
-    bool hadXdg_ = false;
 };
