@@ -6,13 +6,14 @@
 #   PLUGINS    Qt plugins, each copied into the folder named like its own (platforms, styles)
 #   DLL_DIRS   where the DLLs come from: Qt's bin folder and the MinGW run-time's folders
 #   OBJDUMP    the MinGW objdump, to read which DLLs each file imports
+#   STRIP      the MinGW strip: the zip carries no debugging information
 #   README     the README.txt
 #   QT_PATCHES the changes made to Qt's source, shipped beside its licence as the LGPL asks
 # Every DLL the programs and plugins import, directly or through another DLL, is copied when one
 # of DLL_DIRS has it; the others are Windows' own. The licence texts of what is shipped come from
 # the Debian packages the DLLs were built from (Qt's source package is the host Qt's version).
 cmake_minimum_required(VERSION 3.25)
-foreach(var ZIP_NAME OUT_DIR PROGRAMS PLUGINS DLL_DIRS OBJDUMP README QT_PATCHES)
+foreach(var ZIP_NAME OUT_DIR PROGRAMS PLUGINS DLL_DIRS OBJDUMP STRIP README QT_PATCHES)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "WindowsZip.cmake: ${var} is not set")
   endif()
@@ -53,6 +54,7 @@ foreach(plugin IN LISTS PLUGINS)
 endforeach()
 
 set(copied)
+set(copied_names)
 while(pending)
   list(POP_FRONT pending file)
   imported_dlls(${file} dlls)
@@ -65,6 +67,7 @@ while(pending)
       if(EXISTS ${dir}/${dll})
         file(COPY ${dir}/${dll} DESTINATION ${staging})
         list(APPEND copied ${key})
+        list(APPEND copied_names ${dll})
         list(APPEND pending ${dir}/${dll})
         break()
       endif()
@@ -74,6 +77,14 @@ endwhile()
 if(NOT "qt6core.dll" IN_LIST copied)
   message(FATAL_ERROR "The programs import no Qt6Core.dll from ${DLL_DIRS}: not a Qt build?")
 endif()
+
+file(GLOB_RECURSE binaries ${staging}/*.exe ${staging}/*.dll)
+foreach(binary IN LISTS binaries)
+  execute_process(COMMAND ${STRIP} --strip-debug ${binary} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${STRIP} cannot strip ${binary}")
+  endif()
+endforeach()
 
 foreach(entry IN LISTS licences)
   string(REPLACE "|" ";" entry "${entry}")
@@ -92,5 +103,5 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP_NAME}.zip --format=zip 
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "Cannot write ${OUT_DIR}/${ZIP_NAME}.zip")
 endif()
-list(JOIN copied ", " copied_text)
+list(JOIN copied_names ", " copied_text)
 message(STATUS "${ZIP_NAME}.zip: the programs, ${copied_text} and the plugins")

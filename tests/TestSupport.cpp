@@ -6,6 +6,7 @@
 #include "MagicLayout.h"
 #include "TrackFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -25,6 +26,16 @@ TempDir::TempDir() {
         }
     }
     throw std::runtime_error("cannot create a scratch folder");
+}
+
+std::string TempDir::operator/(const std::string& name) const {
+#ifdef _WIN32
+    std::string native = name;
+    std::replace(native.begin(), native.end(), '/', '\\');
+    return path_ + "\\" + native;
+#else
+    return path_ + "/" + name;
+#endif
 }
 
 TempDir::~TempDir() {

@@ -22,7 +22,9 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // A path in the folder written with the platform's separators, as its users type paths: on
+    // Windows every "/" of name becomes a backslash.
+    std::string operator/(const std::string& name) const;
 
   private:
     std::string path_;
