@@ -80,8 +80,8 @@ if(MINGW AND TARGET torvex_ui AND TARGET torvex4-cli AND EXISTS ${qt_build_info}
   if(NOT IS_ABSOLUTE "${stdcxx_dll}" OR NOT IS_ABSOLUTE "${pthread_dll}")
     message(FATAL_ERROR "The MinGW run-time DLLs were not found beside ${CMAKE_CXX_COMPILER}")
   endif()
-  if(NOT CMAKE_OBJDUMP)
-    message(FATAL_ERROR "No objdump for the Windows programs: the zip needs it to find their DLLs")
+  if(NOT CMAKE_OBJDUMP OR NOT CMAKE_STRIP)
+    message(FATAL_ERROR "No objdump or strip for the Windows programs: the zip needs both")
   endif()
   file(GLOB qt_patches ${PROJECT_SOURCE_DIR}/patches/qt/*.patch)
   add_custom_target(windows-zip
@@ -92,6 +92,7 @@ if(MINGW AND TARGET torvex_ui AND TARGET torvex4-cli AND EXISTS ${qt_build_info}
       "-DPLUGINS=$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>;$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>"
       "-DDLL_DIRS=$<TARGET_FILE_DIR:Qt6::Core>;${stdcxx_dir};${pthread_dir}"
       -DOBJDUMP=${CMAKE_OBJDUMP}
+      -DSTRIP=${CMAKE_STRIP}
       -DREADME=${TORVEX_WINDOWS_DIR}/README.txt
       "-DQT_PATCHES=${qt_patches}"
       -P ${PROJECT_SOURCE_DIR}/cmake/WindowsZip.cmake
