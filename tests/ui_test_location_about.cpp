@@ -53,7 +53,11 @@ TEST_F(LocationDialog, TypingAPathTellsOfEachExistingFileOfTheWrongSizeItPasses)
             ++expected;
         ASSERT_EQ(static_cast<int>(ui.boxes.size()), expected) << typed;
     }
+#ifdef _WIN32
+    EXPECT_EQ(expected, 3) << "Windows drops a trailing dot: \"GP4.\" names GP4 too";
+#else
     EXPECT_EQ(expected, 2);
+#endif
     for (const ShownBox& box : ui.boxes) {
         EXPECT_EQ(box.text, kWrongSize);
         EXPECT_EQ(box.title, QStringLiteral("Information"));

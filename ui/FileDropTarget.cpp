@@ -2,6 +2,7 @@
 
 #include "QtUi.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -28,7 +29,7 @@ std::vector<std::string> FileDropTarget::LocalFiles(const QMimeData& data) {
         return paths;
     for (const QUrl& url : data.urls())
         if (url.isLocalFile())
-            paths.push_back(FromQt(url.toLocalFile()));
+            paths.push_back(FromQt(QDir::toNativeSeparators(url.toLocalFile())));
     return paths;
 }
 
