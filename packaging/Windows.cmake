@@ -57,6 +57,10 @@ torvex_windows_resources(torvex4 "Torvex-4, magic data and GP4info editor for GP
 if(TARGET torvex4-cli)
   torvex_windows_resources(torvex4-cli "Torvex-4 command for scripts")
 endif()
+# The window tests draw the program's icon from their own .exe, as the program does.
+if(TARGET torvex_ui_tests)
+  torvex_windows_resources(torvex_ui_tests "Torvex-4 window tests")
+endif()
 
 # The portable zip: with the windows and the command-line tool, cross-built against the Qt that
 # scripts/build-qt-windows makes (its build notes name the Debian source the DLLs come from).

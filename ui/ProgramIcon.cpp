@@ -2,10 +2,32 @@
 
 #include <QPainter>
 #include <QPixmap>
+
+#ifdef _WIN32
+#include <QImage>
+
+#include <windows.h>
+#else
 #include <QSvgRenderer>
+#endif
 
 namespace {
 
+#ifdef _WIN32
+// The icon resource IDI_ICON1 of the running .exe, drawn from the same SVG at build time.
+QIcon DrawIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 256}) {
+        auto* handle = static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON, size, size, 0));
+        if (handle == nullptr)
+            continue;
+        icon.addPixmap(QPixmap::fromImage(QImage::fromHICON(handle)));
+        DestroyIcon(handle);
+    }
+    return icon;
+}
+#else
 QIcon DrawIcon() {
     QSvgRenderer renderer(QStringLiteral(":/torvex4/torvex4.svg"));
     QIcon icon;
@@ -21,6 +43,7 @@ QIcon DrawIcon() {
     }
     return icon;
 }
+#endif
 
 } // namespace
 
