@@ -277,7 +277,7 @@ TEST_F(CreateFromExe, ABuiltInRecordIsWrittenIntoTheFolderGivenWithoutMovingTheC
     const std::string other = dir / "other";
     fs::create_directory(other);
     const std::string written = WriteBuiltInMagicFile(exe, 9, other, false);
-    EXPECT_EQ(written, other + "/magic4_09.md3");
+    EXPECT_EQ(written, dir / "other/magic4_09.md3");
     EXPECT_EQ(fs::current_path(), fs::path(out));
     EXPECT_TRUE(FilesWritten().empty());
     auto rec = CompileMagicRecord(ReadBytes(written));
