@@ -66,6 +66,25 @@ void WriteAll(int fd, const std::uint8_t* data, std::size_t n, const std::string
     }
 }
 
+void ReadAllAt(int fd, std::uint64_t pos, std::uint8_t* out, std::size_t n,
+               const std::string& path) {
+    while (n > 0) {
+        if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+            throw IoError(IoError::kReadBeyondEnd, path);
+        const ssize_t r = ::pread(fd, out, n, static_cast<off_t>(pos));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(path);
+        }
+        if (r == 0)
+            throw IoError(IoError::kReadBeyondEnd, path);
+        out += r;
+        pos += static_cast<std::uint64_t>(r);
+        n -= static_cast<std::size_t>(r);
+    }
+}
+
 std::string FolderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -151,22 +170,7 @@ std::uint64_t BinaryFile::Size() const {
 }
 
 void BinaryFile::ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const {
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-        throw IoError(IoError::kReadBeyondEnd, path_);
-    while (n > 0) {
-        ssize_t r = ::pread(Fd(handle_), out, n, static_cast<off_t>(pos));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(path_);
-        }
-        if (r == 0)
-            throw IoError(IoError::kReadBeyondEnd, path_);
-        out += r;
-        pos += static_cast<std::uint64_t>(r);
-        n -= static_cast<std::size_t>(r);
-    }
+    ReadAllAt(Fd(handle_), pos, static_cast<std::uint8_t*>(buffer), n, path_);
 }
 
 void BinaryFile::WriteAt(std::uint64_t pos, const void* buffer, std::size_t n) {

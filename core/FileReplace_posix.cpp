@@ -492,22 +492,7 @@ std::uint64_t LockedTrack::Size() const {
 }
 
 void LockedTrack::ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const {
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    while (n > 0) {
-        if (pos > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-            throw IoError(IoError::kReadBeyondEnd, path_);
-        const ssize_t r = ::pread(state_->fd, out, n, static_cast<off_t>(pos));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(path_);
-        }
-        if (r == 0)
-            throw IoError(IoError::kReadBeyondEnd, path_);
-        out += r;
-        pos += static_cast<std::uint64_t>(r);
-        n -= static_cast<std::size_t>(r);
-    }
+    ReadAllAt(state_->fd, pos, static_cast<std::uint8_t*>(buffer), n, path_);
 }
 
 Bytes LockedTrack::ReadAll() const {
