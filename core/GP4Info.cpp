@@ -285,6 +285,12 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
         decision.refusal = msg::kGP4InfoTooLarge;
         return decision;
     }
+    // The new file must be a track file too: a magic offset that placed
+    // nothing past the old end may fall on the new file's checksum.
+    if (FindTrackFault(head, layout.newSize)) {
+        decision.refusal = msg::kGP4InfoInsideSections;
+        return decision;
+    }
     layout.position = position;
     layout.zeroBefore = zeroBefore;
     decision.layout = std::move(layout);

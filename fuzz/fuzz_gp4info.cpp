@@ -78,6 +78,15 @@ std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> file,
         FUZZ_CHECK(!outcome.plan && outcome.refusal == msg::kGP4InfoInsideSections);
         return std::nullopt;
     }
+    // Never a write whose result is no track file: a magic offset placing
+    // nothing past the old end may fall on the new checksum.
+    const std::uint64_t at = file.size() - kChecksumSize;
+    const std::uint64_t start = block ? block->position : at + (file[at - 1] == 0x00 ? 0 : 1);
+    const std::uint64_t newSize = start + FormatGP4InfoBlock(list).size() + kChecksumSize;
+    if (FindTrackFault(file.first(kTrackHeaderSize), newSize)) {
+        FUZZ_CHECK(!outcome.plan && outcome.refusal == msg::kGP4InfoInsideSections);
+        return std::nullopt;
+    }
     FUZZ_CHECK(outcome.plan.has_value());
     const fileio::Bytes& written = outcome.plan->file;
     const std::uint64_t position = outcome.plan->position;
