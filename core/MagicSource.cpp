@@ -17,19 +17,27 @@ namespace {
 
 constexpr std::string_view kHeader = "[GP4 magic file]";
 
-// The first line as the compiler reads it: up to LF, lone CRs dropped.
-bool StartsWithHeaderLine(std::span<const std::uint8_t> file) {
+// The first line as the compiler reads it: up to LF, lone CRs dropped. The
+// answer is open while the bytes of a file's beginning end inside that line.
+enum class HeaderLine { Is, IsNot, Open };
+HeaderLine ReadHeaderLine(std::span<const std::uint8_t> bytes, bool wholeFile) {
     std::size_t matched = 0;
-    for (std::uint8_t c : file) {
+    for (std::uint8_t c : bytes) {
         if (c == '\n')
-            break;
+            return matched == kHeader.size() ? HeaderLine::Is : HeaderLine::IsNot;
         if (c == '\r')
             continue;
         if (matched == kHeader.size() || static_cast<char>(c) != kHeader[matched])
-            return false;
+            return HeaderLine::IsNot;
         ++matched;
     }
-    return matched == kHeader.size();
+    if (!wholeFile)
+        return HeaderLine::Open;
+    return matched == kHeader.size() ? HeaderLine::Is : HeaderLine::IsNot;
+}
+
+bool StartsWithHeaderLine(std::span<const std::uint8_t> file) {
+    return ReadHeaderLine(file, true) == HeaderLine::Is;
 }
 
 bool StartsWithTag(std::span<const std::uint8_t> file) {
@@ -70,9 +78,35 @@ SplitExeRecordName(std::string_view text, const std::function<bool(const std::st
     return ExeRecordName{std::string(text.substr(0, colon)), std::string(number)};
 }
 
+namespace {
+
+// The file's kind from as few of its first bytes as tell it, and the whole
+// file when it is not a track file: a track file's record is then read alone.
+MagicFileKind ReadFileKind(const std::string& path, fileio::Bytes& file) {
+    constexpr std::size_t kFirstBytes = 64 * 1024;
+    {
+        fileio::BinaryFile f(path, fileio::Access::ReadOnly);
+        const std::uint64_t size = f.Size();
+        file.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kFirstBytes)));
+        if (!file.empty())
+            f.ReadAt(0, file.data(), file.size());
+        f.Close();
+        const bool whole = file.size() == size;
+        if (whole || ReadHeaderLine(file, false) != HeaderLine::Open) {
+            const MagicFileKind kind = DetectMagicFileKind(file);
+            if (whole || kind == MagicFileKind::TrackFile)
+                return kind;
+        }
+    }
+    file = fileio::ReadWholeFile(path);
+    return DetectMagicFileKind(file);
+}
+
+} // namespace
+
 std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicFileKind* kind) {
-    const fileio::Bytes file = fileio::ReadWholeFile(path);
-    const MagicFileKind found = DetectMagicFileKind(file);
+    fileio::Bytes file;
+    const MagicFileKind found = ReadFileKind(path, file);
     if (kind)
         *kind = found;
     try {
@@ -94,12 +128,10 @@ std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicF
         case MagicFileKind::TrackFile:
             break;
         }
-        const std::span<const std::uint8_t> record = FindStoredRecord(file);
-        if (record.empty()) {
+        std::optional<fileio::Bytes> record = ReadStoredRecord(path);
+        if (!record)
             Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic, path);
-            return std::nullopt;
-        }
-        return fileio::Bytes(record.begin(), record.end());
+        return record;
     } catch (const IoError& e) {
         if (!e.Path().empty())
             throw;

@@ -92,15 +92,18 @@ class LargeFiles : public ::testing::Test {
 };
 
 TEST_F(LargeFiles, WhatDoesNotFitInMemoryIsNotEnoughMemory) {
-    const std::string big = dir / "big.dat";
-    WriteSparseTrack(big, 3 * kGiB); // within 4 GiB, beyond the limit below
+    // A magic text file is read whole: 3 GiB of it do not fit in 1 GiB.
+    const std::string big = dir / "big.md3";
+    WriteText(big, "[GP4 magic file]\r\n");
+    std::filesystem::resize_file(big, 3 * kGiB);
     const std::uint64_t limit = kGiB;
 
-    // The extraction still reads the whole file.
-    const CliRun run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"extract", big}, dir, limit);
+    const CliRun run =
+        RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"compile", big, dir / "out.bin"}, dir, limit);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, ErrLine(big, msg::kNotEnoughMemory));
     EXPECT_EQ(fileio::FileSize(big), 3 * kGiB);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
 }
 
 // A track rewrite streams the file through one buffer: twice the memory limit
@@ -145,6 +148,16 @@ TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
     EXPECT_EQ(fileio::FileSize(big), size);
     EXPECT_TRUE(CheckTrackFile(big).AllRight());
     EXPECT_EQ(ReadBytes(good), goodBytes);
+
+    // The stored record is read alone, by extract and by diff.
+    WriteSparseTrack(big, size);
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"insert", big, magic}, dir, limit);
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"extract", big}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("[GP4 magic file]", 0), 0u) << run.out.substr(0, 100);
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"diff", big, magic}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
 
     // The GP4info block is written and read back from the end of the file.
     run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"info", big, "--set", "a=1"}, dir, limit);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -30,6 +32,37 @@ TEST(FindStoredRecord, StopsAtTheFirstTerminatorAfterTheFixedPart) {
     std::span<const std::uint8_t> found = FindStoredRecord(track);
     ASSERT_EQ(found.size(), rec.size() - 4);
     EXPECT_TRUE(std::equal(found.begin(), found.end(), rec.begin() + 4));
+}
+
+// The bump pairs are read in pieces: a terminator anywhere, after a tag at
+// an odd or even place, is found whether or not it straddles two pieces, and
+// the file is read only up to the record's end.
+TEST(FindStoredRecord, BumpTablesOfEveryLengthAcrossThePiecesTheyAreReadIn) {
+    for (std::uint32_t before : {0u, 1u, 2u, 3u}) {
+        for (std::size_t pairs : {0u, 1u, 949u, 950u, 1023u, 1024u, 3000u}) {
+            SCOPED_TRACE(testing::Message() << before << " bytes before, " << pairs << " pairs");
+            std::vector<std::pair<std::uint16_t, std::uint16_t>> bumps(pairs, {7, 9});
+            const fileio::Bytes rec = MakeTaggedRecord(3, bumps);
+            const fileio::Bytes body =
+                Joined({fileio::Bytes(before, 0), rec, fileio::Bytes(5000, 0xFF)});
+            const fileio::Bytes track =
+                MakeTrack(before, static_cast<std::uint32_t>(before + rec.size()), body);
+            std::uint64_t readUpTo = 0;
+            const std::optional<StoredRecordPlace> place =
+                LocateStoredRecord(track.size(), [&](std::uint64_t pos, void* out, std::size_t n) {
+                    ASSERT_LE(pos + n, track.size());
+                    readUpTo = std::max(readUpTo, pos + n);
+                    std::copy_n(track.begin() + static_cast<std::ptrdiff_t>(pos), n,
+                                static_cast<std::uint8_t*>(out));
+                });
+            ASSERT_TRUE(place);
+            EXPECT_EQ(place->start, 32 + before + 4);
+            EXPECT_EQ(place->size, rec.size() - 4);
+            EXPECT_LT(readUpTo, place->start + place->size + 4096);
+            const std::span<const std::uint8_t> found = FindStoredRecord(track);
+            EXPECT_TRUE(std::equal(found.begin(), found.end(), rec.begin() + 4, rec.end()));
+        }
+    }
 }
 
 TEST(FindStoredRecord, NoTagGivesNothingAndRunningPastTheEndIsAnIoError) {

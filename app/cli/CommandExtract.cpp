@@ -32,17 +32,16 @@ void RequireFile(const std::string& path) {
 
 int ExtractToStandardOutput(const std::string& track, CliUi& ui, bool json) {
     ui.SetFile(track);
-    const fileio::Bytes bytes = ReadFileWithin(track, FileLimit::Track);
-    std::span<const std::uint8_t> record = FindStoredRecord(bytes);
-    if (record.empty()) {
+    const std::optional<fileio::Bytes> record = ReadStoredRecord(track);
+    if (!record) {
         Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic);
         return kExitFileProblem;
     }
     if (json) {
-        PrintJson(RecordJson(track, DecodeMagicRecord(record), kestrum::DescriptionTable));
+        PrintJson(RecordJson(track, DecodeMagicRecord(*record), kestrum::DescriptionTable));
         return kExitOk;
     }
-    const std::string text = FormatMagicText(record, kestrum::DescriptionTable);
+    const std::string text = FormatMagicText(*record, kestrum::DescriptionTable);
 #ifdef _WIN32
     // The text carries its own CR LF line ends.
     _setmode(_fileno(stdout), _O_BINARY);
