@@ -1,5 +1,6 @@
 #include "TrackRewrite.h"
 
+#include "ChecksumPipeline.h"
 #include "FileIO.h"
 #include "IoError.h"
 #include "TrackFile.h"
@@ -14,6 +15,12 @@ void SetWords(const TrackRewritePlan& plan, std::uint64_t at, std::uint8_t* data
         for (std::size_t i = 0; i < 4; ++i)
             if (pos + i >= at && pos + i < at + n)
                 data[pos + i - at] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool SetsWordsIn(const TrackRewritePlan& plan, std::uint64_t at, std::size_t n) {
+    return std::any_of(plan.words.begin(), plan.words.end(), [&](const auto& word) {
+        return word.first < at + n && word.first + 4 > at;
+    });
 }
 
 } // namespace
@@ -33,62 +40,79 @@ TrackRewritePlan InsertionRewrite(const InsertionLayout& l,
 bool StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan,
                         const std::function<bool(const TrackChecksum& asRead)>& keep) {
     std::unique_ptr<fileio::TempFile> temp = track.BeginRewrite();
-    std::vector<std::uint8_t> buffer(std::max<std::size_t>(plan.bufferSize, 1));
-    ChecksumStream sum, asRead;
+    // The checksums are added on a thread of their own while the next
+    // piece is read and this one written.
+    ChecksumPipeline sums(plan.bufferSize);
+    const std::size_t bufferSize = sums.BufferSize();
     std::uint64_t at = 0; // position in the new file
-    auto emit = [&](std::uint8_t* data, std::size_t n, bool old) {
-        const std::span bytes(data, n);
-        if (keep && old && at >= kTrackHeaderSize) {
-            ChecksumStream::AddToBoth(asRead, sum, bytes);
+    // Hands over n bytes of buffer, at at in the new file, after setting the
+    // plan's words in them; old bytes go into the as-read sum too, as they
+    // were before any word was set.
+    auto emit = [&](std::uint8_t* buffer, std::size_t n, bool old) {
+        const bool asRead = keep && old;
+        if (SetsWordsIn(plan, at, n)) {
+            if (asRead) {
+                std::uint8_t* copy = sums.Acquire();
+                std::copy_n(buffer, n, copy);
+                sums.Hand(copy, n, ChecksumPipeline::kAsRead);
+            }
+            SetWords(plan, at, buffer, n);
+            sums.Hand(buffer, n, ChecksumPipeline::kNew);
         } else {
-            if (keep && old)
-                asRead.Add(bytes);
-            SetWords(plan, at, data, n);
-            sum.Add(bytes);
+            sums.Hand(buffer, n, asRead ? ChecksumPipeline::kBoth : ChecksumPipeline::kNew);
         }
-        temp->Write(data, n);
+        temp->Write(buffer, n);
         at += n;
+    };
+    // Pieces are cut so that the header words fall into short pieces of
+    // their own: the copy of bytes as read that a word changes stays small.
+    auto pieceSize = [&](std::uint64_t left) {
+        const std::uint64_t n = std::min<std::uint64_t>(bufferSize, left);
+        return static_cast<std::size_t>(
+            at < kTrackHeaderSize ? std::min<std::uint64_t>(n, kTrackHeaderSize - at) : n);
     };
     for (const TrackPiece& piece : plan.pieces) {
         if (piece.length == 0) {
-            // New bytes pass through the buffer too, so that words set in
-            // them are set in a copy.
+            // New bytes pass through a buffer too, so that words set in them
+            // are set in a copy.
             for (std::size_t done = 0; done < piece.bytes.size();) {
-                const std::size_t n = std::min(buffer.size(), piece.bytes.size() - done);
-                std::copy_n(piece.bytes.data() + done, n, buffer.data());
-                emit(buffer.data(), n, false);
+                const std::size_t n = pieceSize(piece.bytes.size() - done);
+                std::uint8_t* buffer = sums.Acquire();
+                std::copy_n(piece.bytes.data() + done, n, buffer);
+                emit(buffer, n, false);
                 done += n;
             }
             continue;
         }
         for (std::uint64_t done = 0; done < piece.length;) {
-            const std::size_t n = static_cast<std::size_t>(
-                std::min<std::uint64_t>(buffer.size(), piece.length - done));
-            track.ReadAt(piece.from + done, buffer.data(), n);
-            emit(buffer.data(), n, true);
+            const std::size_t n = pieceSize(piece.length - done);
+            std::uint8_t* buffer = sums.Acquire();
+            track.ReadAt(piece.from + done, buffer, n);
+            emit(buffer, n, true);
             done += n;
         }
     }
+    const ChecksumPipeline::Result result = sums.Finish();
     std::uint8_t tail[kChecksumSize];
-    fileio::StoreU16(tail, sum.byteSum);
-    fileio::StoreU16(tail + 2, sum.rotatingSum);
+    fileio::StoreU16(tail, result.written.byteSum);
+    fileio::StoreU16(tail + 2, result.written.rotatingSum);
     temp->Write(tail, sizeof tail);
-    if (keep && !keep(TrackChecksum{asRead.byteSum, asRead.rotatingSum}))
+    if (keep && !keep(result.asRead))
         return false; // the temporary goes with its object, never synced
     track.CommitRewrite(*temp);
     return true;
 }
 
 TrackChecksum StreamChecksum(std::uint64_t size, const ReadTrackBytes& read) {
-    std::vector<std::uint8_t> buffer(kRewriteBufferSize);
-    ChecksumStream sum;
+    ChecksumPipeline sums(kRewriteBufferSize);
     const std::uint64_t end = size < kChecksumSize ? 0 : size - kChecksumSize;
     for (std::uint64_t done = 0; done < end;) {
         const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - done));
-        read(done, buffer.data(), n);
-        sum.Add(std::span(buffer.data(), n));
+            static_cast<std::size_t>(std::min<std::uint64_t>(sums.BufferSize(), end - done));
+        std::uint8_t* buffer = sums.Acquire();
+        read(done, buffer, n);
+        sums.Hand(buffer, n, ChecksumPipeline::kNew);
         done += n;
     }
-    return {sum.byteSum, sum.rotatingSum};
+    return sums.Finish().written;
 }

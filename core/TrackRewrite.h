@@ -1,8 +1,9 @@
 // The one way a track file is rewritten: streamed from the old file to a
-// temporary beside it through a fixed buffer, in one pass, the checksum
-// computed from the bytes as they are written and appended at the end, then
-// renamed over the old file under its lock (fileio::LockedTrack). Memory does
-// not grow with the file's size.
+// temporary beside it through a few fixed buffers, in one pass, the checksum
+// computed from the bytes as they are written (on a thread of its own,
+// ChecksumPipeline.h) and appended at the end, then renamed over the old file
+// under its lock (fileio::LockedTrack). Memory does not grow with the file's
+// size.
 #pragma once
 
 #include "FileReplace.h"
@@ -21,7 +22,8 @@ struct TrackPiece {
     std::span<const std::uint8_t> bytes; // used when length is 0
 };
 
-// The size of the buffer the old file passes through.
+// The size of each buffer the old file passes through (ChecksumPipeline
+// keeps four).
 inline constexpr std::size_t kRewriteBufferSize = 1u << 20;
 
 struct TrackRewritePlan {
@@ -46,6 +48,6 @@ bool StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan
 
 // Reads n bytes of a file at pos into out.
 using ReadTrackBytes = std::function<void(std::uint64_t pos, void* out, std::size_t n)>;
-// The checksum of a file's bytes but the last four, read in pieces through
-// one buffer; size is the file's size.
+// The checksum of a file's bytes but the last four, read in pieces, the
+// chain running beside the reads; size is the file's size.
 TrackChecksum StreamChecksum(std::uint64_t size, const ReadTrackBytes& read);
