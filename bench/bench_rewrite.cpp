@@ -134,7 +134,6 @@ void BM_ChecksumStreamed(benchmark::State& state) {
 }
 BENCHMARK(BM_ChecksumStreamed)->Unit(benchmark::kMillisecond);
 
-#ifdef TORVEX4_CLI_EXE
 // The command is started by a helper process forked before the benchmarks
 // allocate anything: a child forked from this large process would count the
 // parent's pages in its peak until it execs.
@@ -234,6 +233,5 @@ BENCHMARK(BM_InsertPeakMemory)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-#endif
 
 } // namespace

@@ -18,8 +18,8 @@ ChecksumPipeline::~ChecksumPipeline() {
         std::lock_guard lock(mutex_);
         stop_ = true;
         jobs_.clear();
+        changed_.notify_all();
     }
-    changed_.notify_all();
     thread_.join();
 }
 
@@ -32,10 +32,8 @@ std::uint8_t* ChecksumPipeline::Acquire() {
 }
 
 void ChecksumPipeline::Hand(std::uint8_t* buffer, std::size_t n, Sums sums) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back({buffer, n, sums});
-    }
+    std::lock_guard lock(mutex_);
+    jobs_.push_back({buffer, n, sums});
     changed_.notify_all();
 }
 

@@ -54,11 +54,9 @@ function(torvex_windows_resources target description)
 endfunction()
 
 torvex_windows_resources(torvex4 "Torvex-4, magic data and GP4info editor for GP4 track files")
-if(TARGET torvex4-cli)
-  torvex_windows_resources(torvex4-cli "Torvex-4 command for scripts")
-endif()
+torvex_windows_resources(torvex4-cli "Torvex-4 command for scripts")
 # The window tests draw the program's icon from their own .exe, as the program does.
-if(TARGET torvex_ui_tests)
+if(TORVEX_BUILD_TESTS AND TORVEX_BUILD_UI)
   torvex_windows_resources(torvex_ui_tests "Torvex-4 window tests")
 endif()
 
