@@ -13,6 +13,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
@@ -46,6 +51,28 @@ TempDir::~TempDir() {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
 }
+
+#ifndef _WIN32
+int RunAsUnprivileged(const std::function<int()>& f) {
+    constexpr uid_t kNobody = 65534;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 99;
+        if (::geteuid() != 0 || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0)) {
+            try {
+                status = f();
+            } catch (...) {
+                status = 98;
+            }
+        }
+        ::_exit(status);
+    }
+    int raw = 0;
+    if (pid < 0 || ::waitpid(pid, &raw, 0) != pid)
+        return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+#endif
 
 RecordingUi::RecordingUi() : previous_(SetUi(this)) {}
 RecordingUi::~RecordingUi() {

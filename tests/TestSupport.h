@@ -92,6 +92,15 @@ fileio::Bytes Joined(std::initializer_list<fileio::Bytes> parts);
 std::string MakeMagicText(const std::vector<std::int32_t>& values,
                           const std::vector<std::string>& bumpLines);
 
+#ifndef _WIN32
+// Runs f in a child process as a user whom file permissions bind: the
+// unprivileged user nobody (uid 65534) when the tests run as root, the tests'
+// own user otherwise. Gives back f's result as the child's exit status (98
+// when f threw, 99 when the user could not be taken), -1 when it did not
+// exit. Folders the child must reach have to be open to that user.
+int RunAsUnprivileged(const std::function<int()>& f);
+#endif
+
 // A GP4.EXE of the supported size whose table points at 17 records, record k
 // carrying k % 4 bump pairs, each followed by four filler bytes. Built once.
 struct SyntheticExe {

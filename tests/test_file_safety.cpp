@@ -31,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-
 std::vector<std::string> Temporaries(const std::string& folder) {
     std::vector<std::string> found;
     for (const auto& e : fs::directory_iterator(folder))
@@ -44,26 +42,6 @@ std::vector<std::string> Temporaries(const std::string& folder) {
 unsigned ModeOf(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
-}
-
-// Runs f in a child process as the unprivileged user nobody; gives back the
-// child's exit status (f's result), or -1 when it did not exit.
-int AsNobody(const std::function<int()>& f) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int status = 99;
-        if (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) {
-            try {
-                status = f();
-            } catch (...) {
-                status = 98;
-            }
-        }
-        ::_exit(status);
-    }
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 // The message of the IoError or Error f raises ("" when none).
@@ -322,7 +300,7 @@ TEST(OtherUsers, AFolderThatCannotBeWrittenIsNamed) {
         GTEST_SKIP() << "needs root to become the user nobody";
     SharedDir dir; // root's, 0755: nobody may not create files in it
     const std::string out = dir / "out.md3";
-    const int status = AsNobody([&] {
+    const int status = RunAsUnprivileged([&] {
         const std::string text = ErrorOf([&] { fileio::WriteOutput(out, std::string("x"), {}); });
         return text == "cannot create a file in " + dir.Path() + ": File access denied" ? 0 : 1;
     });
@@ -331,7 +309,7 @@ TEST(OtherUsers, AFolderThatCannotBeWrittenIsNamed) {
 
     // Nor one that nobody may even look into.
     ::chmod(dir.Path().c_str(), 0700);
-    EXPECT_EQ(AsNobody([&] {
+    EXPECT_EQ(RunAsUnprivileged([&] {
                   return ErrorOf([&] { fileio::WriteOutput(out, std::string("x"), {}); }) ==
                                  "cannot create a file in " + dir.Path() + ": File access denied"
                              ? 0
@@ -364,7 +342,7 @@ TEST(OtherUsers, ReadOnlyOutputsAndTheSettingsFileAreNotReplaced) {
     if (::geteuid() == 0) {
         ::chmod(ro.c_str(), 0644);
         ::chmod(ini.c_str(), 0644);
-        EXPECT_EQ(AsNobody(attempt), 0) << "root's 0644 files, written by nobody";
+        EXPECT_EQ(RunAsUnprivileged(attempt), 0) << "root's 0644 files, written by nobody";
     }
     EXPECT_EQ(ReadText(ro), "keep");
     EXPECT_EQ(ReadText(ini), "[config]\r\nGP4exe=x\r\n");
@@ -385,7 +363,7 @@ TEST(OtherUsers, LinksPlantedInASharedFolderAreNeverFollowed) {
     WriteBytes(track, MakeTrack(0, 4, fileio::Bytes(40, 7)));
     WriteText(magic, kMagicText);
 
-    ASSERT_EQ(AsNobody([&] {
+    ASSERT_EQ(RunAsUnprivileged([&] {
                   return ::symlink(victim.c_str(), (shared / "t.bak").c_str()) |
                          ::symlink(victim.c_str(), (shared / "out.md3").c_str()) |
                          ::symlink(victim.c_str(), (shared / "magic4_03.md3").c_str());

@@ -368,23 +368,32 @@ TEST_F(GP4InfoFile, AReadOnlyTrackIsReadWithoutChangingItsMode) {
 #endif
 }
 
+// The track may be written but its folder may not: no temporary can be made
+// beside it. Run by a user whom the folder's permissions bind.
 TEST_F(GP4InfoFile, AWriteThatFailsLeavesTheFileAndThePositionAsTheyWere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder that refuses new files to its readers needs POSIX permissions";
+#else
     const fileio::Bytes old = MakeTrack(0, 0, TrackBody());
     WriteBytes(track, old);
+    ASSERT_EQ(::chmod(track.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-    const bool folderStillWritable = std::ofstream(dir / "probe").good();
-    if (folderStillWritable) {
-        ::chmod(dir.Path().c_str(), 0755);
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    }
-    SetList({"x=1"});
-    EXPECT_THROW(WriteGP4Info(track), IoError);
+    const int status = RunAsUnprivileged([&] {
+        SetList({"x=1"});
+        try {
+            WriteGP4Info(track);
+            return 1;
+        } catch (const IoError&) {
+        }
+        return kestrum::GP4InfoPos == 0 ? 0 : 2;
+    });
     ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(status, 0) << "1: the write did not fail, 2: the position moved";
     EXPECT_EQ(ReadBytes(track), old);
-    EXPECT_EQ(kestrum::GP4InfoPos, 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               1); // no temporary left behind
+#endif
 }
 
 TEST_F(GP4InfoFile, ABlockThatMovedSinceItWasReadIsNotCut) {
