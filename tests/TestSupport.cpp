@@ -210,3 +210,88 @@ void WriteSyntheticExe(const std::string& path, std::uint64_t size) {
     WriteBytes(path, SyntheticGp4Exe().bytes);
     fs::resize_file(path, size);
 }
+
+namespace testsupport {
+
+namespace {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+} // namespace
+
+std::string NameFragment(std::string_view text) {
+    if (text.empty())
+        return "Empty";
+    // Digits alone would read as the index gtest gives a case without a name.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "Digits" + std::string(text);
+    static constexpr std::pair<char, const char*> kSpelled[] = {
+        {' ', "Space"},      {'\t', "Tab"},      {'\r', "CR"},        {'\n', "LF"},
+        {'+', "Plus"},       {'-', "Minus"},     {'$', "Dollar"},     {'.', "Dot"},
+        {',', "Comma"},      {';', "Semicolon"}, {':', "Colon"},      {'#', "Hash"},
+        {'|', "Bar"},        {'=', "Equals"},    {'_', "Underscore"}, {'/', "Slash"},
+        {'\\', "Backslash"}, {'\'', "Quote"},    {'"', "DoubleQuote"}};
+    std::string name;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) {
+            name += c;
+            continue;
+        }
+        const auto spelled = std::find_if(std::begin(kSpelled), std::end(kSpelled),
+                                          [c](const auto& s) { return s.first == c; });
+        if (spelled != std::end(kSpelled)) {
+            name += spelled->second;
+        } else {
+            name += "Hex";
+            name += kHexDigits[u >> 4];
+            name += kHexDigits[u & 15];
+        }
+    }
+    return name;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        default:
+            if (u >= 0x20 && u < 0x7F) {
+                quoted += c;
+            } else {
+                quoted += "\\x";
+                quoted += kHexDigits[u >> 4];
+                quoted += kHexDigits[u & 15];
+            }
+        }
+    }
+    return quoted + '"';
+}
+
+std::string NameFragment(const std::vector<std::string>& arguments) {
+    if (arguments.empty())
+        return "NoArguments";
+    std::string name;
+    for (const std::string& argument : arguments) {
+        if (!name.empty())
+            name += '_';
+        name += NameFragment(std::string_view(argument));
+    }
+    return name;
+}
+
+} // namespace testsupport

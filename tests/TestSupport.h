@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -111,3 +112,39 @@ struct SyntheticExe {
 const SyntheticExe& SyntheticGp4Exe();
 // Writes SyntheticGp4Exe() to path, cut or extended (with zeros) to size.
 void WriteSyntheticExe(const std::string& path, std::uint64_t size);
+
+// Names of the cases of parameterised tests. A test name holds only letters, digits and '_', and
+// must not change from one build to the next: each case is named from its own content.
+namespace testsupport {
+
+// A text as a test-name fragment: letters and digits kept, every other character spelled
+// (' ' "Space", '+' "Plus", '$' "Dollar", '\r' "CR", others "Hex" and their code), the empty
+// text "Empty", digits alone after "Digits". " 5" gives "Space5", "0x11" stays "0x11", "05"
+// gives "Digits05".
+std::string NameFragment(std::string_view text);
+// Arguments as one fragment: each argument's fragment, joined by '_'; none gives "NoArguments".
+std::string NameFragment(const std::vector<std::string>& arguments);
+
+// A text between double quotes, for printing a case on one line whatever it holds: '"', '\\',
+// tab, CR and LF escaped as in C++, every other byte outside printable ASCII as "\xHH".
+std::string Quoted(std::string_view text);
+
+// The name generator for INSTANTIATE_TEST_SUITE_P: a case's `name` field, or the case itself
+// where it is a text or a list of texts.
+struct CaseName {
+    template <class Info> std::string operator()(const Info& info) const {
+        if constexpr (requires { info.param.name; })
+            return NameFragment(std::string_view(info.param.name));
+        else
+            return NameFragment(info.param);
+    }
+};
+
+// The name generator for cases named by the text they hold: NameFrom<&Case::text>().
+template <auto Member> struct NameFrom {
+    template <class Info> std::string operator()(const Info& info) const {
+        return NameFragment(std::string_view(info.param.*Member));
+    }
+};
+
+} // namespace testsupport

@@ -241,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"create", "GP4.EXE", "seven"},
                       std::vector<std::string>{"info", "t.dat", "--set", "novalue"},
                       std::vector<std::string>{"info", "t.dat", "--set", "=1"},
-                      std::vector<std::string>{"--ini"}));
+                      std::vector<std::string>{"--ini"}),
+    testsupport::CaseName());
 
 TEST(CliHelp, HelpAndVersionGoToStandardOutput) {
     TempDir dir;

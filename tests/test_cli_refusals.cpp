@@ -21,6 +21,10 @@ struct NotATrack {
     fileio::Bytes (*make)();
 };
 
+void PrintTo(const NotATrack& c, std::ostream* os) {
+    *os << c.name << " (" << c.make().size() << " bytes)";
+}
+
 fileio::Bytes GoodTrack() {
     return MakeTrack(0, 8, fileio::Bytes(40, 0x33));
 }
@@ -150,7 +154,7 @@ TEST_P(NotATrackFile, IsReportedByCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NotATrackFile, ::testing::ValuesIn(kNotTracks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // The smallest track file, and one whose sections both start at its
 // checksum, are track files to every command.

@@ -148,7 +148,7 @@ struct CheckCase {
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.name << ": status " << c.status << ", " << testsupport::Quoted(c.verdict);
 }
 
 class CliCheck : public ::testing::TestWithParam<CheckCase> {};
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                           1,
                           "not a track file (the word at 24 places a section at byte 73, past the "
                           "checksum at 72)\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // The verdicts that carry numbers, spelt out.
 TEST(CliCheckVerdict, NumbersOfTheFaults) {

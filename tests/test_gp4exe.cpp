@@ -135,15 +135,25 @@ TEST_F(ExeTable, ReadsTheOffsetsAndLengthsOfAll17Records) {
     EXPECT_EQ(kestrum::TrackTable[kTrackCount].length, 318); // five bump pairs
 }
 
-class ExeOfAnotherSize : public ExeTable, public ::testing::WithParamInterface<int> {};
+struct SizeChange {
+    const char* name;
+    int bytes; // added to the supported size
+};
+void PrintTo(const SizeChange& c, std::ostream* os) {
+    *os << c.name << " (" << std::showpos << c.bytes << std::noshowpos << " bytes)";
+}
+
+class ExeOfAnotherSize : public ExeTable, public ::testing::WithParamInterface<SizeChange> {};
 
 TEST_P(ExeOfAnotherSize, IsRefusedAndTheTableKeepsItsContents) {
-    WriteExe(exe, StandardLayout(), kGp4ExeSize + GetParam());
+    WriteExe(exe, StandardLayout(), kGp4ExeSize + GetParam().bytes);
     EXPECT_FALSE(ReadExeTrackTable(exe));
     EXPECT_TRUE(SameTable(kestrum::TrackTable, Sentinel()));
 }
 
-INSTANTIATE_TEST_SUITE_P(OneByte, ExeOfAnotherSize, ::testing::Values(-1, 1));
+INSTANTIATE_TEST_SUITE_P(OneByte, ExeOfAnotherSize,
+                         ::testing::Values(SizeChange{"Shorter", -1}, SizeChange{"Longer", 1}),
+                         testsupport::CaseName());
 
 TEST_F(ExeTable, Record17EndsAtTheFirstTerminatorAfterItsFixedPart) {
     // 0xFFFF words all through the fixed part do not end it.
@@ -179,22 +189,33 @@ TEST_F(ExeTable, Record17WithoutTerminatorBeforeTheEndIsAReadBeyondTheEnd) {
     EXPECT_EQ(kestrum::TrackTable[1].length, static_cast<std::int32_t>(layout.records[1].size()));
 }
 
-class Record17Outside : public ExeTable, public ::testing::WithParamInterface<std::uint32_t> {};
+struct Record17Address {
+    const char* name;
+    std::uint32_t address;
+};
+void PrintTo(const Record17Address& c, std::ostream* os) {
+    *os << c.name << " (address 0x" << std::hex << c.address << std::dec << ")";
+}
+
+class Record17Outside : public ExeTable, public ::testing::WithParamInterface<Record17Address> {};
 
 TEST_P(Record17Outside, IsAReadBeyondTheEnd) {
     ExeLayout layout = StandardLayout();
-    layout.address[kTrackCount] = GetParam();
+    layout.address[kTrackCount] = GetParam().address;
     WriteExe(exe, layout);
     EXPECT_EQ(IoCodeOf([&] { ReadExeTrackTable(exe); }), IoError::kReadBeyondEnd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, Record17Outside,
-    ::testing::Values(static_cast<std::uint32_t>(kGp4ExeImageBase + kGp4ExeSize -
-                                                 100), // fixed part past the end
-                      static_cast<std::uint32_t>(kGp4ExeImageBase + kGp4ExeSize),
-                      0xFFFFFFFFu,   // far beyond
-                      0x00000010u)); // below the image base: a negative offset
+    ::testing::Values(
+        Record17Address{"FixedPartPastTheEnd",
+                        static_cast<std::uint32_t>(kGp4ExeImageBase + kGp4ExeSize - 100)},
+        Record17Address{"AtTheEnd", static_cast<std::uint32_t>(kGp4ExeImageBase + kGp4ExeSize)},
+        Record17Address{"FarBeyond", 0xFFFFFFFFu},
+        // Below the image base: a negative offset.
+        Record17Address{"BelowTheImageBase", 0x00000010u}),
+    testsupport::CaseName());
 
 TEST_F(ExeTable, AMissingFileIsAnIoErrorAndLeavesTheTable) {
     EXPECT_EQ(IoCodeOf([&] { ReadExeTrackTable(exe); }), IoError::kFileNotFound);
@@ -290,7 +311,7 @@ struct TrackAnswer {
     int track;
 };
 void PrintTo(const TrackAnswer& c, std::ostream* os) {
-    *os << '"' << c.text << '"';
+    *os << testsupport::Quoted(c.text) << " gives track " << c.track;
 }
 
 class CreateFromExeAnswer : public CreateFromExe,
@@ -307,10 +328,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, CreateFromExeAnswer,
                                            TrackAnswer{"05", 5}, TrackAnswer{"$11", 17},
                                            TrackAnswer{"x11", 17}, TrackAnswer{"0x11", 17},
                                            TrackAnswer{"1", 1}, TrackAnswer{"10", 10},
-                                           TrackAnswer{"16", 16}));
+                                           TrackAnswer{"16", 16}),
+                         testsupport::NameFrom<&TrackAnswer::text>());
 
 class CreateFromExeRefusedAnswer : public CreateFromExe,
-                                   public ::testing::WithParamInterface<const char*> {};
+                                   public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(CreateFromExeRefusedAnswer, WritesAndShowsNothing) {
     EXPECT_EQ(Run(GetParam()), "");
@@ -319,7 +341,8 @@ TEST_P(CreateFromExeRefusedAnswer, WritesAndShowsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CreateFromExeRefusedAnswer,
-                         ::testing::Values("5 ", "", "abc", "0", "18", "-3", "5x", "$12"));
+                         ::testing::Values("5 ", "", "abc", "0", "18", "-3", "5x", "$12"),
+                         testsupport::CaseName());
 
 TEST_F(CreateFromExe, ACancelledQuestionGivesTrack1) {
     // The question through the user interface, cancelled: its initial text.
@@ -348,14 +371,15 @@ TEST_F(CreateFromExe, AnExeThatHasGoneIsAnIoErrorAndWritesNothing) {
 }
 
 struct BadEntry {
-    const char* what;
+    const char* name;
     std::int64_t offset; // relative to the file's end when fromEnd
     bool fromEnd;
     std::int32_t length;
     const char* message;
 };
 void PrintTo(const BadEntry& c, std::ostream* os) {
-    *os << c.what;
+    *os << c.name << " (offset " << c.offset << (c.fromEnd ? " from the end" : "") << ", length "
+        << c.length << ")";
 }
 
 class CreateFromExeBadEntry : public CreateFromExe,
@@ -367,23 +391,24 @@ TEST_P(CreateFromExeBadEntry, IsRefusedWithAMessageAndWritesNothing) {
     kestrum::TrackTable[3] = {static_cast<std::int32_t>(base + bad.offset), bad.length};
     EXPECT_EQ(Run("3"), "");
     EXPECT_TRUE(FilesWritten().empty());
-    ASSERT_EQ(ui.messages.size(), 1u) << bad.what;
+    ASSERT_EQ(ui.messages.size(), 1u) << bad.name;
     EXPECT_EQ(ui.messages[0].first, MessageType::Error);
     EXPECT_EQ(ui.messages[0].second, TrackEntryProblem(3, kestrum::TrackTable[3], kGp4ExeSize));
     // The message names the track and its cause.
     EXPECT_NE(ui.messages[0].second.find("track 3"), std::string::npos);
-    EXPECT_NE(ui.messages[0].second.find(bad.message), std::string::npos) << bad.what;
+    EXPECT_NE(ui.messages[0].second.find(bad.message), std::string::npos) << bad.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, CreateFromExeBadEntry,
-    ::testing::Values(BadEntry{"negative offset", -1, false, 298, "outside the file"},
-                      BadEntry{"offset at the end", 0, true, 298, "outside the file"},
-                      BadEntry{"too short", 0x1000, false, 297, "less than the 298 bytes"},
-                      BadEntry{"never read", 0, false, 0, "less than the 298 bytes"},
-                      BadEntry{"negative length", 0x1000, false, -4, "less than the 298 bytes"},
-                      BadEntry{"one byte past the end", -298, true, 299, "past the end"},
-                      BadEntry{"far past the end", 0x1000, false, 0x7FFFFFFF, "past the end"}));
+    ::testing::Values(BadEntry{"NegativeOffset", -1, false, 298, "outside the file"},
+                      BadEntry{"OffsetAtTheEnd", 0, true, 298, "outside the file"},
+                      BadEntry{"TooShort", 0x1000, false, 297, "less than the 298 bytes"},
+                      BadEntry{"NeverRead", 0, false, 0, "less than the 298 bytes"},
+                      BadEntry{"NegativeLength", 0x1000, false, -4, "less than the 298 bytes"},
+                      BadEntry{"OneBytePastTheEnd", -298, true, 299, "past the end"},
+                      BadEntry{"FarPastTheEnd", 0x1000, false, 0x7FFFFFFF, "past the end"}),
+    testsupport::CaseName());
 
 TEST_F(CreateFromExe, ARecordEndingAtTheEndOfTheFileIsWritten) {
     kestrum::TrackTable[2] = {static_cast<std::int32_t>(kGp4ExeSize - 302), 302};

@@ -138,12 +138,14 @@ TEST_F(GP4InfoFile, ReadingATrackWithoutBlockUnsetsThePosition) {
 }
 
 struct HandWritten {
+    const char* name;
     const char* block;
     std::vector<std::string> entries;
     bool whole; // the fields pair up as a writer leaves them
 };
 void PrintTo(const HandWritten& c, std::ostream* os) {
-    *os << c.block;
+    *os << c.name << ": " << testsupport::Quoted(c.block) << " reads as "
+        << ::testing::PrintToString(c.entries) << (c.whole ? ", whole" : ", in part");
 }
 
 class HandWrittenBlock : public GP4InfoFile, public ::testing::WithParamInterface<HandWritten> {};
@@ -184,21 +186,24 @@ TEST_P(HandWrittenBlock, IsRewrittenOnlyWhenItWasReadWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, HandWrittenBlock,
-    ::testing::Values(HandWritten{"#GP4INFO|x|1|y|2|#", {"x=1", "y=2"}, true},
-                      // The last value directly before the end mark: that pair is the one dropped.
-                      HandWritten{"#GP4INFO|x|1|y|2#", {"x=1"}, false},
-                      // An odd number of fields: the bare last one is dropped.
-                      HandWritten{"#GP4INFO|x|1|z#", {"x=1"}, false},
-                      // A '#' inside a value ends the block there.
-                      HandWritten{"#GP4INFO|x|a#b|y|2|#", {}, false},
-                      HandWritten{"#GP4INFO|author|Jo#2|year|2004|#", {}, false},
-                      // A '|' inside a value shifts the pairing of everything after it.
-                      HandWritten{"#GP4INFO|x|a|b|y|2|#", {"x=a", "b=y"}, false},
-                      HandWritten{"#GP4INFO|a|b=c|#", {"a=b=c"}, true},
-                      HandWritten{"#GP4INFO||v|#", {"=v"}, true},
-                      HandWritten{"#GP4INFO|#", {}, true},
-                      // Bytes of the 8-bit code page pass through unchanged.
-                      HandWritten{"#GP4INFO|Autor|J\xF6rg \xC9|#", {"Autor=J\xF6rg \xC9"}, true}));
+    ::testing::Values(
+        HandWritten{"TwoPairs", "#GP4INFO|x|1|y|2|#", {"x=1", "y=2"}, true},
+        // The last value directly before the end mark: that pair is the one dropped.
+        HandWritten{"LastValueBeforeTheEndMark", "#GP4INFO|x|1|y|2#", {"x=1"}, false},
+        // An odd number of fields: the bare last one is dropped.
+        HandWritten{"OddNumberOfFields", "#GP4INFO|x|1|z#", {"x=1"}, false},
+        // A '#' inside a value ends the block there.
+        HandWritten{"HashInAValue", "#GP4INFO|x|a#b|y|2|#", {}, false},
+        HandWritten{"HashInAnAuthorsName", "#GP4INFO|author|Jo#2|year|2004|#", {}, false},
+        // A '|' inside a value shifts the pairing of everything after it.
+        HandWritten{"BarInAValue", "#GP4INFO|x|a|b|y|2|#", {"x=a", "b=y"}, false},
+        HandWritten{"EqualsInAValue", "#GP4INFO|a|b=c|#", {"a=b=c"}, true},
+        HandWritten{"EmptyName", "#GP4INFO||v|#", {"=v"}, true},
+        HandWritten{"NoEntries", "#GP4INFO|#", {}, true},
+        // Bytes of the 8-bit code page pass through unchanged.
+        HandWritten{
+            "CodePageBytes", "#GP4INFO|Autor|J\xF6rg \xC9|#", {"Autor=J\xF6rg \xC9"}, true}),
+    testsupport::CaseName());
 
 TEST_F(GP4InfoFile, NamesThatDifferInCaseAreWrittenWithTheFirstValue) {
     WriteBytes(track, MakeTrack(0, 0, TrackBody()));
@@ -212,24 +217,24 @@ TEST_F(GP4InfoFile, NamesThatDifferInCaseAreWrittenWithTheFirstValue) {
 }
 
 struct NoBlock {
-    const char* what;
+    const char* name;
     std::string bytes;
 };
 void PrintTo(const NoBlock& c, std::ostream* os) {
-    *os << c.what;
+    *os << c.name << ": " << testsupport::Quoted(c.bytes);
 }
 
 class FileWithoutBlock : public GP4InfoFile, public ::testing::WithParamInterface<NoBlock> {};
 
 TEST_P(FileWithoutBlock, ReadsAsNoBlockWithoutAnError) {
     const fileio::Bytes file = B(GetParam().bytes);
-    EXPECT_FALSE(FindGP4InfoBlock(file).has_value()) << GetParam().what;
+    EXPECT_FALSE(FindGP4InfoBlock(file).has_value()) << GetParam().name;
 
     WriteBytes(track, file);
     kestrum::GP4InfoPos = 123;
     kestrum::GP4InfoList.Add("kept=1");
     bool found = true;
-    EXPECT_NO_THROW(found = ReadGP4Info(track)) << GetParam().what;
+    EXPECT_NO_THROW(found = ReadGP4Info(track)) << GetParam().name;
     EXPECT_FALSE(found);
     EXPECT_EQ(kestrum::GP4InfoPos, 0);
     EXPECT_EQ(Entries(), std::vector<std::string>{"kept=1"});
@@ -239,18 +244,18 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileWithoutBlock,
-    ::testing::Values(
-        NoBlock{"empty", ""}, NoBlock{"one byte", "#"}, NoBlock{"four bytes", "####"},
-        NoBlock{"five bytes", "#abcd"},
-        NoBlock{"fifth-last byte not '#', marker elsewhere", "data\0#GP4INFO|x|1|#Zcccc"s},
-        NoBlock{"'#' at the end but no 0x00 '#' before it", "some track data#cccc"},
-        NoBlock{"a block at the very start has no 0x00 before it", "#GP4INFO|x|1|#cccc"},
-        // The first 0x00 '#' pair looking back is not the marker.
-        NoBlock{"0x00 '#' in track data", "\0#GP4INFO|x|1|#data\0#no marker#cccc"s},
-        NoBlock{"lower-case marker", "ab\0#gp4info|x|1|#cccc"s},
-        // Found fewer than 14 bytes before the end: the marker cannot fit.
-        NoBlock{"block start too close to the end", "abc\0##cccc"s},
-        NoBlock{"marker cut by the end", "abc\0#GP4INFO|cccc"s}));
+    ::testing::Values(NoBlock{"Empty", ""}, NoBlock{"OneByte", "#"}, NoBlock{"FourBytes", "####"},
+                      NoBlock{"FiveBytes", "#abcd"},
+                      NoBlock{"FifthLastByteNotHashMarkerElsewhere", "data\0#GP4INFO|x|1|#Zcccc"s},
+                      NoBlock{"HashAtTheEndWithoutZeroHashBefore", "some track data#cccc"},
+                      NoBlock{"BlockAtTheVeryStartWithoutZeroBefore", "#GP4INFO|x|1|#cccc"},
+                      // The first 0x00 '#' pair looking back is not the marker.
+                      NoBlock{"ZeroHashInTrackData", "\0#GP4INFO|x|1|#data\0#no marker#cccc"s},
+                      NoBlock{"LowerCaseMarker", "ab\0#gp4info|x|1|#cccc"s},
+                      // Found fewer than 14 bytes before the end: the marker cannot fit.
+                      NoBlock{"BlockStartTooCloseToTheEnd", "abc\0##cccc"s},
+                      NoBlock{"MarkerCutByTheEnd", "abc\0#GP4INFO|cccc"s}),
+    testsupport::CaseName());
 
 TEST_F(GP4InfoFile, WithoutAMarkerTheWritePutsANewBlockAndCutsNoTrackData) {
     // Track data that end in '#' and hold a 0x00 '#' pair: not a block.
@@ -296,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, UnstorableList,
                          ::testing::Values(std::vector<std::string>{"a|b=1"},
                                            std::vector<std::string>{"a=1#"},
                                            std::vector<std::string>{"x=1", "y=2", "z=|"},
-                                           std::vector<std::string>{"ok=1", "#=2", "p=|"}));
+                                           std::vector<std::string>{"ok=1", "#=2", "p=|"}),
+                         testsupport::CaseName());
 
 TEST(GP4InfoText, StorableUnlessItHoldsABarOrAHash) {
     EXPECT_TRUE(IsStorableGP4InfoText(""));

@@ -180,12 +180,13 @@ TEST(IniFile, AValueWithALineBreakCannotBeWritten) {
 }
 
 struct CutCase {
+    const char* name;
     std::string text;
     std::size_t max;
     std::string expected;
 };
 void PrintTo(const CutCase& c, std::ostream* os) {
-    *os << c.text.size() << " bytes cut to " << c.max;
+    *os << c.name << ": " << c.text.size() << " bytes cut to " << c.max << " characters";
 }
 
 class CutText : public ::testing::TestWithParam<CutCase> {};
@@ -196,16 +197,20 @@ TEST_P(CutText, KeepsTheFirstCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CutText,
-    ::testing::Values(CutCase{std::string(255, 'a'), 255, std::string(255, 'a')},
-                      CutCase{std::string(256, 'a'), 255, std::string(255, 'a')},
-                      CutCase{"", 255, ""},
+    ::testing::Values(CutCase{"AtTheLimit", std::string(255, 'a'), 255, std::string(255, 'a')},
+                      CutCase{"OneOverTheLimit", std::string(256, 'a'), 255, std::string(255, 'a')},
+                      CutCase{"Empty", "", 255, ""},
                       // UTF-8: code points are characters.
-                      CutCase{"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9"},
-                      CutCase{"a\xE2\x82\xAC"
+                      CutCase{"Utf8LettersOfTwoBytes", "\xC3\xA9\xC3\xA9\xC3\xA9", 2,
+                              "\xC3\xA9\xC3\xA9"},
+                      CutCase{"Utf8LetterOfThreeBytes",
+                              "a\xE2\x82\xAC"
                               "b",
                               2, "a\xE2\x82\xAC"},
                       // Not UTF-8 (an 8-bit code page): bytes are characters.
-                      CutCase{"\xE9\xE9\xE9", 2, "\xE9\xE9"}, CutCase{"\xC3\xA9\xE9", 1, "\xC3"}));
+                      CutCase{"CodePageBytes", "\xE9\xE9\xE9", 2, "\xE9\xE9"},
+                      CutCase{"MixedIsCodePage", "\xC3\xA9\xE9", 1, "\xC3"}),
+    testsupport::CaseName());
 
 namespace {
 

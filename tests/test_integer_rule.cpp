@@ -1,4 +1,5 @@
 #include "IntegerRule.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@ struct IntegerCase {
     const char* text;
     std::int32_t value;
 };
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+    *os << testsupport::Quoted(c.text) << " gives " << c.value;
+}
 
 class MagicIntegerRule : public ::testing::TestWithParam<IntegerCase> {};
 
@@ -32,12 +36,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond 32 bits: malformed at the digit that overflows, the digits before it kept.
         IntegerCase{"2147483648", 214748364}, IntegerCase{"-2147483649", 214748364},
         IntegerCase{"99999999999", 999999999}, IntegerCase{"$123456789", 0x12345678},
-        IntegerCase{"70000", 70000}));
+        IntegerCase{"70000", 70000}),
+    testsupport::NameFrom<&IntegerCase::text>());
 
 struct TrackNumberCase {
     const char* text;
     std::optional<std::int32_t> value;
 };
+void PrintTo(const TrackNumberCase& c, std::ostream* os) {
+    *os << testsupport::Quoted(c.text) << " gives "
+        << (c.value ? std::to_string(*c.value) : "nothing");
+}
 
 class TrackNumberRule : public ::testing::TestWithParam<TrackNumberCase> {};
 
@@ -56,4 +65,5 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackNumberCase{"abc", std::nullopt}, TrackNumberCase{"5x", std::nullopt},
                       TrackNumberCase{"-$5", std::nullopt}, TrackNumberCase{"$", std::nullopt},
                       TrackNumberCase{"4294967296", std::nullopt},
-                      TrackNumberCase{"2147483648", std::nullopt}));
+                      TrackNumberCase{"2147483648", std::nullopt}),
+    testsupport::NameFrom<&TrackNumberCase::text>());

@@ -95,6 +95,9 @@ struct ValueLineCase {
     const char* line;
     std::uint16_t stored; // group F's first slot (line 37)
 };
+void PrintTo(const ValueLineCase& c, std::ostream* os) {
+    *os << testsupport::Quoted(c.line) << " stores " << c.stored;
+}
 
 class ValueLine : public ::testing::TestWithParam<ValueLineCase> {};
 
@@ -109,12 +112,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, ValueLine,
                                            ValueLineCase{"12", 0}, ValueLineCase{"\t12\t;x", 12},
                                            ValueLineCase{"12abc;", 12}, ValueLineCase{"abc;", 0},
                                            ValueLineCase{"$1F;", 31}, ValueLineCase{"7;8;9", 7},
-                                           ValueLineCase{";5", 0}, ValueLineCase{"12 ; 34", 12}));
+                                           ValueLineCase{";5", 0}, ValueLineCase{"12 ; 34", 12}),
+                         testsupport::NameFrom<&ValueLineCase::line>());
 
 struct BumpCase {
     const char* lines;
     std::vector<std::uint16_t> words;
 };
+void PrintTo(const BumpCase& c, std::ostream* os) {
+    *os << testsupport::Quoted(c.lines) << " gives " << ::testing::PrintToString(c.words);
+}
 
 class BumpLines : public ::testing::TestWithParam<BumpCase> {};
 
@@ -136,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BumpCase{"1,2\r\n\x1a"
                                "3,4\r\n",
                                {1, 2}},
-                      BumpCase{"1,2\r\n3\r4,5\r\n", {1, 2, 34, 5}}));
+                      BumpCase{"1,2\r\n3\r4,5\r\n", {1, 2, 34, 5}}),
+    testsupport::NameFrom<&BumpCase::lines>());
 
 TEST(MagicCompiler, TextEndingEarlyGivesZerosAndNoBumps) {
     fileio::Bytes r = Compile("[GP4 magic file]\r\n\r\n5;\r\n");

@@ -3,10 +3,10 @@
 // against the plain definitions.
 #include "CaseFold.h"
 #include "NameValueList.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,14 +14,15 @@
 namespace {
 
 struct NamePair {
-    const char* what;
+    const char* name;
     std::string a;
     std::string b;
     bool same;
 };
 
 void PrintTo(const NamePair& c, std::ostream* os) {
-    *os << c.what;
+    *os << c.name << ": " << testsupport::Quoted(c.a) << (c.same ? " is " : " is not ")
+        << testsupport::Quoted(c.b);
 }
 
 class CaseInsensitiveNames : public ::testing::TestWithParam<NamePair> {};
@@ -42,40 +43,36 @@ TEST_P(CaseInsensitiveNames, CompareAndHashAlike) {
 INSTANTIATE_TEST_SUITE_P(
     Names, CaseInsensitiveNames,
     ::testing::Values(
-        NamePair{"ascii", "Author", "aUTHOR", true},
-        NamePair{"ascii differs", "Author", "Authors", false},
-        NamePair{"utf8 e acute", "\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", true}, // Été été
+        NamePair{"Ascii", "Author", "aUTHOR", true},
+        NamePair{"AsciiDiffers", "Author", "Authors", false},
+        NamePair{"Utf8EAcute", "\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", true}, // Été été
         // Kappa and iota with tonos: their UTF-8 bytes differ where code page
         // 1252 has S caron and s caron.
-        NamePair{"kappa is not iota with tonos", "\xCE\x9A", "\xCE\x8A", false},
-        NamePair{"kappa", "\xCE\x9A", "\xCE\xBA", true},                        // K k
-        NamePair{"iota with tonos", "\xCE\x8A", "\xCE\xAF", true},              // Ί ί
-        NamePair{"sigma and final sigma", "\xCE\xA3", "\xCF\x82", true},        // Σ ς
-        NamePair{"cyrillic zhe", "\xD0\x96\xD0\xBA", "\xD0\xB6\xD0\x9A", true}, // Жк жК
-        NamePair{"cyrillic io", "\xD0\x81", "\xD1\x91", true},                  // Ё ё
-        NamePair{"latin extended a",
+        NamePair{"KappaIsNotIotaWithTonos", "\xCE\x9A", "\xCE\x8A", false},
+        NamePair{"Kappa", "\xCE\x9A", "\xCE\xBA", true},                       // K k
+        NamePair{"IotaWithTonos", "\xCE\x8A", "\xCE\xAF", true},               // Ί ί
+        NamePair{"SigmaAndFinalSigma", "\xCE\xA3", "\xCF\x82", true},          // Σ ς
+        NamePair{"CyrillicZhe", "\xD0\x96\xD0\xBA", "\xD0\xB6\xD0\x9A", true}, // Жк жК
+        NamePair{"CyrillicIo", "\xD0\x81", "\xD1\x91", true},                  // Ё ё
+        NamePair{"LatinExtendedA",
                  "\xC5\x81\xC3\xB3"
                  "d\xC5\xBA",
                  "\xC5\x82\xC3\x93"
                  "D\xC5\xB9",
                  true}, // Łódź ŁÓDŹ
-        NamePair{"long s", "\xC5\xBF", "S", true},
-        NamePair{"sharp s has no one-letter capital", "\xC3\x9F", "SS", false},
-        NamePair{"no case outside the three scripts", "\xE4\xB8\x80", "\xE4\xB8\x81", false},
+        NamePair{"LongS", "\xC5\xBF", "S", true},
+        NamePair{"SharpSHasNoOneLetterCapital", "\xC3\x9F", "SS", false},
+        NamePair{"NoCaseOutsideTheThreeScripts", "\xE4\xB8\x80", "\xE4\xB8\x81", false},
         // Not valid UTF-8: code page 1252 bytes.
-        NamePair{"cp1252 e acute", "\xC9t\xE9", "\xE9T\xC9", true},
-        NamePair{"cp1252 s caron", "\x8A", "\x9A", true},
-        NamePair{"cp1252 y diaeresis", "\x9F", "\xFF", true},
-        NamePair{"cp1252 times is no letter", "\xD7", "\xF7", false},
+        NamePair{"Cp1252EAcute", "\xC9t\xE9", "\xE9T\xC9", true},
+        NamePair{"Cp1252SCaron", "\x8A", "\x9A", true},
+        NamePair{"Cp1252YDiaeresis", "\x9F", "\xFF", true},
+        NamePair{"Cp1252TimesIsNoLetter", "\xD7", "\xF7", false},
         // The same letter in either encoding.
-        NamePair{"utf8 and cp1252", "\xC3\x89", "\xE9", true},
-        NamePair{"overlong utf8 is code page 1252", "\xC0\x81", "\xE0\x81", true},
-        NamePair{"empty", "", "", true}, NamePair{"empty and not", "", "a", false}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
-        return name;
-    });
+        NamePair{"Utf8AndCp1252", "\xC3\x89", "\xE9", true},
+        NamePair{"OverlongUtf8IsCodePage1252", "\xC0\x81", "\xE0\x81", true},
+        NamePair{"Empty", "", "", true}, NamePair{"EmptyAndNot", "", "a", false}),
+    testsupport::CaseName());
 
 TEST(CaseFold, TheTablesRuns) {
     // One letter of each kind of run, and its neighbours.

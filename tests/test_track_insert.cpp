@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #ifndef _WIN32
 #include <signal.h>
@@ -149,14 +148,15 @@ TEST(InsertionPlan, InsertingTwiceGivesTheSameFile) {
 }
 
 struct DamagedHeader {
-    const char* what;
+    const char* name;
     std::uint32_t magic;
     std::uint32_t next;
     int faultWord; // 20 or 24: not a track file; 0: refused with a message; -1: accepted
 };
 
 void PrintTo(const DamagedHeader& c, std::ostream* os) {
-    *os << c.what;
+    *os << c.name << " (magic " << c.magic << ", next " << c.next << ", fault word " << c.faultWord
+        << ")";
 }
 
 class DamagedHeaders : public ::testing::TestWithParam<DamagedHeader> {};
@@ -184,22 +184,18 @@ TEST_P(DamagedHeaders, AreRefusedBeforeAnythingIsBuilt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, DamagedHeaders,
-    ::testing::Values(DamagedHeader{"next section past the end", 8, 21, 24},
-                      DamagedHeader{"next offset near 2^32", 8, 0xFFFFFFF0u, 24},
-                      DamagedHeader{"next offset 2^32-1", 99, 0xFFFFFFFFu, 24},
-                      DamagedHeader{"next before the stored record", 8, 4, 0},
-                      DamagedHeader{"next where the stored record starts", 8, 8, 0},
-                      DamagedHeader{"no room for the checksum", 8, 17, 24},
-                      DamagedHeader{"next at the very end", 99, 20, 24},
-                      DamagedHeader{"tag read past the end", 18, 12, 20},
-                      DamagedHeader{"both sections at the checksum", 16, 16, -1}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Headers, DamagedHeaders,
+                         ::testing::Values(DamagedHeader{"NextSectionPastTheEnd", 8, 21, 24},
+                                           DamagedHeader{"NextOffsetNear2To32", 8, 0xFFFFFFF0u, 24},
+                                           DamagedHeader{"NextOffset2To32Minus1", 99, 0xFFFFFFFFu,
+                                                         24},
+                                           DamagedHeader{"NextBeforeTheStoredRecord", 8, 4, 0},
+                                           DamagedHeader{"NextWhereTheStoredRecordStarts", 8, 8, 0},
+                                           DamagedHeader{"NoRoomForTheChecksum", 8, 17, 24},
+                                           DamagedHeader{"NextAtTheVeryEnd", 99, 20, 24},
+                                           DamagedHeader{"TagReadPastTheEnd", 18, 12, 20},
+                                           DamagedHeader{"BothSectionsAtTheChecksum", 16, 16, -1}),
+                         testsupport::CaseName());
 
 TEST(InsertionPlan, AFileShorterThanHeaderAndChecksumIsNoTrackFile) {
     for (std::size_t size : {0u, 27u, 35u}) {

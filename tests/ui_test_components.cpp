@@ -42,10 +42,15 @@ TEST(InputBox, TakesAtMost255CharactersAndACancelGivesTheInitialText) {
 }
 
 struct BoxCase {
+    const char* name;
     MessageType type;
     const char* title;
     QMessageBox::Icon icon;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name << ": caption " << testsupport::Quoted(c.title) << ", icon "
+        << static_cast<int>(c.icon);
+}
 
 class MessageBoxes : public ::testing::TestWithParam<BoxCase> {};
 
@@ -60,10 +65,12 @@ TEST_P(MessageBoxes, HaveTheCaptionAndIconOfTheirTypeAndOneOkButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, MessageBoxes,
-    ::testing::Values(BoxCase{MessageType::Warning, "Warning", QMessageBox::Warning},
-                      BoxCase{MessageType::Error, "Error", QMessageBox::Critical},
-                      BoxCase{MessageType::Information, "Information", QMessageBox::Information},
-                      BoxCase{MessageType::Plain, "Torvex-4", QMessageBox::NoIcon}));
+    ::testing::Values(BoxCase{"Warning", MessageType::Warning, "Warning", QMessageBox::Warning},
+                      BoxCase{"Error", MessageType::Error, "Error", QMessageBox::Critical},
+                      BoxCase{"Information", MessageType::Information, "Information",
+                              QMessageBox::Information},
+                      BoxCase{"Plain", MessageType::Plain, "Torvex-4", QMessageBox::NoIcon}),
+    testsupport::CaseName());
 
 TEST(ErrorBox, ShowsTheMessageWithAFinalDotUnderTheApplicationTitle) {
     auto box = MakeErrorBox(IoError(IoError::kAccessDenied));

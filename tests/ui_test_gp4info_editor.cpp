@@ -86,6 +86,11 @@ struct StateCase {
     bool save;
     bool del;
 };
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.entries.size() << " entries" << (c.hasBlock ? "" : ", no block")
+        << ", " << c.rows << " rows" << (c.editable ? ", editable" : "") << (c.save ? ", save" : "")
+        << (c.del ? ", delete" : "");
+}
 
 class Gp4InfoStates : public Gp4InfoEditor, public ::testing::WithParamInterface<StateCase> {};
 
@@ -129,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 true,
                                 true,
                                 true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(Gp4InfoEditor, ATrackWithoutABlockAfterOneWithEntriesShowsAnEmptyList) {
     Open(TrackWithInfo({{"a", "1"}, {"b", "2"}}),
@@ -168,6 +173,11 @@ struct AddCase {
     std::vector<std::string> list;
     std::string message; // empty: none
 };
+void PrintTo(const AddCase& c, std::ostream* os) {
+    *os << c.name << ": "
+        << (c.typed ? testsupport::Quoted(c.typed->toStdString()) : std::string("cancelled"))
+        << (c.message.empty() ? "" : ", told ") << c.message;
+}
 
 class Gp4InfoAdd : public Gp4InfoEditor, public ::testing::WithParamInterface<AddCase> {};
 
@@ -198,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddCase{"LeadingBlankKept", QStringLiteral(" Ab"), {"Ab=1", " Ab="}, ""},
                       AddCase{"Bar", QStringLiteral("a|b"), {"Ab=1"}, msg::kUnstorableText},
                       AddCase{"Hash", QStringLiteral("#x"), {"Ab=1"}, msg::kUnstorableText}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(Gp4InfoEditor, DeleteRemovesTheSelectedRowButNeverTheLastEntry) {
     Open(TrackWithInfo({{"a", "1"}, {"b", "2"}}), [](TFEditGP4info& e) {
@@ -306,6 +316,11 @@ struct RefusalCase {
     char key;
     BoxDismissal dismissal;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    static const char* const kDismissals[] = {"click", "Return", "Escape"};
+    *os << c.name << ": key " << testsupport::Quoted(std::string(1, c.key)) << ", box closed by "
+        << kDismissals[static_cast<int>(c.dismissal)];
+}
 
 class Gp4InfoRefusal : public Gp4InfoEditor, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -340,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Gp4InfoRefusal,
                                            RefusalCase{"HashClick", '#', BoxDismissal::Click},
                                            RefusalCase{"HashReturn", '#', BoxDismissal::Return},
                                            RefusalCase{"HashEscape", '#', BoxDismissal::Escape}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(Gp4InfoEditor, APastedBarIsRefusedWhole) {
     Open(TrackWithInfo({{"a", "1"}}), [&](TFEditGP4info& e) {

@@ -95,6 +95,9 @@ struct MainCase {
     const char* failingDialog;
     std::function<void(TFKestrum&)> act;
 };
+void PrintTo(const MainCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.failingDialog << " fails";
+}
 
 class GuardedMainWindow : public GuardedHandlers, public ::testing::WithParamInterface<MainCase> {};
 
@@ -117,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](TFKestrum& w) { w.BEditGP4info->click(); }},
                       MainCase{"Location", "FGP4Location",
                                [](TFKestrum& w) { w.SetGP4EXElocation1->trigger(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(GuardedHandlers, TheLocationDialogsCheckShowsTheErrorBoxWhenItFails) {
     const std::string wrong = MakeFile("GP4.EXE", "too short");
@@ -167,6 +170,10 @@ struct QuestionCase {
     const char* name;
     bool failTextOffered;
 };
+void PrintTo(const QuestionCase& c, std::ostream* os) {
+    *os << c.name
+        << (c.failTextOffered ? ": its TextOffered handler fails" : ": its Edited handler fails");
+}
 
 class GuardedQuestion : public ::testing::TestWithParam<QuestionCase> {};
 
@@ -222,6 +229,6 @@ TEST_P(GuardedQuestion, AFailingAnswerRefusesTheKeyAndShowsTheErrorBoxAfterIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, GuardedQuestion,
                          ::testing::Values(QuestionCase{"TextOffered", true},
                                            QuestionCase{"Edited", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 } // namespace

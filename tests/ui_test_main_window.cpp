@@ -182,6 +182,10 @@ struct DropCase {
     std::string track; // what the track field holds afterwards ("" empty)
     std::string magic;
 };
+void PrintTo(const DropCase& c, std::ostream* os) {
+    *os << c.name << ": " << ::testing::PrintToString(c.dropped) << " gives track "
+        << testsupport::Quoted(c.track) << ", magic " << testsupport::Quoted(c.magic);
+}
 
 class DropRule : public MainWindow, public ::testing::WithParamInterface<DropCase> {};
 
@@ -206,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"FirstMagicWins", {"p.md3", "q.md2", "t.dat"}, "t.dat", "p.md3"},
                       DropCase{"OtherExtensions", {"x.dat2", "x", "y.md4", "z.bak"}, "", ""},
                       DropCase{"AFolderNamedOldDat", {"old.dat"}, "old.dat", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(MainWindow, TheDropTargetTakesLocalFilesAsACopyOnly) {
     const std::string track = MakeFile("t.dat");
@@ -551,6 +555,12 @@ struct FirstStartCase {
     FirstStartFacts facts;
     std::string expected;
 };
+void PrintTo(const FirstStartCase& c, std::ostream* os) {
+    *os << c.name << ": " << (c.facts.posix ? "posix" : "windows")
+        << (c.facts.portable ? ", portable" : "")
+        << (c.facts.programDirWritable ? ", program folder writable" : "") << ", home "
+        << testsupport::Quoted(c.facts.homeDir) << " gives " << testsupport::Quoted(c.expected);
+}
 
 class FirstStart : public ::testing::TestWithParam<FirstStartCase> {};
 
@@ -576,6 +586,6 @@ INSTANTIATE_TEST_SUITE_P(
         FirstStartCase{"NoHome", {true, false, false, ""}, "/usr/bin/"},
         FirstStartCase{"RelativeHome", {true, false, false, "ann"}, "/usr/bin/"},
         FirstStartCase{"RootsHome", {true, false, false, "/"}, "/"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 } // namespace
