@@ -112,4 +112,9 @@ TEST_F(BatchProcess, ExitStatusesSayWhyNothingWasInserted) {
     // The error names the file it is about.
     EXPECT_NE(io.err.find(track + ": Disk full."), std::string::npos) << io.err;
 }
+#else
+TEST(BatchProcess, RunsOnPosixOnly) {
+    GTEST_SKIP() << "these tests start the program through POSIX processes and limits; on "
+                    "Windows scripts/ci-windows runs the batch insertion from the zip itself";
+}
 #endif
