@@ -15,6 +15,7 @@
 
 #include "FileIO.h"
 #include "FileReplace.h"
+#include "TrackFault.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,16 +28,6 @@ enum class FileLimit {
     GP4Info, // 2 GiB: the GP4info block's position
 };
 std::uint64_t LimitInBytes(FileLimit limit);
-
-// Why a file cannot be a track file.
-struct TrackFault {
-    enum class Kind { TooShort, SectionPastEnd };
-    Kind kind = Kind::TooShort;
-    std::uint64_t size = 0;       // the file's size
-    int word = 0;                 // SectionPastEnd: the header word, 20 or 24
-    std::uint64_t section = 0;    // SectionPastEnd: the position it gives
-    std::uint64_t checksumAt = 0; // SectionPastEnd: size - 4
-};
 
 // A magic offset at or past the end of the file is how a track file without a
 // stored record may say so: that section is nothing, and never a fault.

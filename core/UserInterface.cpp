@@ -1,6 +1,7 @@
 #include "UserInterface.h"
 
 #include "Messages.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ SilentUi silent;
 UserInterface* current = &silent;
 
 } // namespace
+
+void UserInterface::ShowRefusal(const Refusal& refusal) {
+    ShowMessage(MessageType::Error, refusal.Message(), refusal.Path());
+}
 
 const char* CaptionFor(MessageType type) {
     switch (type) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+class Refusal;
+
 enum class MessageType { Error, Warning, Information, Plain };
 
 // The caption of a message box of that type: "Error", "Warning",
@@ -26,6 +28,9 @@ class UserInterface {
     virtual void ShowMessage(MessageType type, const std::string& text,
                              const std::string& path) = 0;
     void ShowMessage(MessageType type, const std::string& text) { ShowMessage(type, text, {}); }
+    // An expected refusal (Refusal.h): its message as an error, about the
+    // file it names. The one way a refusal reaches the user.
+    void ShowRefusal(const Refusal& refusal);
     // An I/O or other error that stopped a command.
     virtual void ShowError(const std::exception& error) = 0;
 
