@@ -65,16 +65,17 @@ bool ReadExeTrackTable(const std::string& path) {
     return true;
 }
 
-std::string TrackEntryProblem(int track, const TrackTableEntry& entry, std::uint64_t fileSize) {
+std::optional<Refusal> TrackEntryProblem(int track, const TrackTableEntry& entry,
+                                         std::uint64_t fileSize) {
     const std::int64_t offset = entry.offset;
     const std::int64_t length = entry.length;
     if (offset < 0 || static_cast<std::uint64_t>(offset) >= fileSize)
-        return Format(msg::kExeRecordOutside, track, static_cast<long long>(offset));
+        return Refusal(Format(msg::kExeRecordOutside, track, static_cast<long long>(offset)));
     if (length < static_cast<std::int64_t>(kMagicMinRecordSize))
-        return Format(msg::kExeRecordTooShort, track, static_cast<long long>(length));
+        return Refusal(Format(msg::kExeRecordTooShort, track, static_cast<long long>(length)));
     if (static_cast<std::uint64_t>(offset + length) > fileSize)
-        return Format(msg::kExeRecordPastEnd, track, static_cast<long long>(length));
-    return {};
+        return Refusal(Format(msg::kExeRecordPastEnd, track, static_cast<long long>(length)));
+    return std::nullopt;
 }
 
 std::string AskTrackNumberThroughUi() {
@@ -91,8 +92,8 @@ std::string WriteBuiltInMagicFile(const std::string& exePath, int track, const s
     const TrackTableEntry entry = kestrum::TrackTable[track];
 
     fileio::BinaryFile file(exePath, fileio::Access::ReadOnly);
-    if (std::string problem = TrackEntryProblem(track, entry, file.Size()); !problem.empty()) {
-        Ui().ShowMessage(MessageType::Error, problem, exePath);
+    if (std::optional<Refusal> problem = TrackEntryProblem(track, entry, file.Size())) {
+        Ui().ShowRefusal(problem->About(exePath));
         return {};
     }
     fileio::Bytes record(static_cast<std::size_t>(entry.length));

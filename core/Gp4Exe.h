@@ -11,9 +11,11 @@
 #pragma once
 
 #include "KestrumVar.h"
+#include "Refusal.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -36,10 +38,11 @@ void DecodeTrackTable(std::span<const std::uint8_t, kGp4ExeTableSize> table,
 // replaced, length 17 keeps its old value.
 bool ReadExeTrackTable(const std::string& path);
 
-// Why an entry cannot be written out of a file of fileSize bytes (a message
-// for the user), or empty when it can: its record must start inside the file,
-// be at least a record without bump pairs long, and end inside the file.
-std::string TrackEntryProblem(int track, const TrackTableEntry& entry, std::uint64_t fileSize);
+// Why an entry cannot be written out of a file of fileSize bytes (naming no
+// file), or nothing when it can: its record must start inside the file, be at
+// least a record without bump pairs long, and end inside the file.
+std::optional<Refusal> TrackEntryProblem(int track, const TrackTableEntry& entry,
+                                         std::uint64_t fileSize);
 
 // The question for the track number: gives back the text typed (the initial
 // text "1" when cancelled).

@@ -146,8 +146,8 @@ fileio::Bytes ReadExeRecord(const std::string& exePath, int track) {
                            static_cast<unsigned long long>(kGp4ExeSize)));
     const TrackTableEntry entry = kestrum::TrackTable[track];
     fileio::BinaryFile file(exePath, fileio::Access::ReadOnly);
-    if (std::string problem = TrackEntryProblem(track, entry, file.Size()); !problem.empty())
-        throw Error(problem);
+    if (std::optional<Refusal> problem = TrackEntryProblem(track, entry, file.Size()))
+        throw Error(problem->Message());
     fileio::Bytes record(static_cast<std::size_t>(entry.length));
     file.ReadAt(static_cast<std::uint64_t>(entry.offset), record.data(), record.size());
     file.Close();

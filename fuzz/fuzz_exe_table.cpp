@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry.length >= static_cast<std::int32_t>(kMagicMinRecordSize) &&
         static_cast<std::uint64_t>(entry.offset) + static_cast<std::uint64_t>(entry.length) <=
             kGp4ExeSize;
-    FUZZ_CHECK(TrackEntryProblem(track, entry, kGp4ExeSize).empty() == fits);
+    FUZZ_CHECK(!TrackEntryProblem(track, entry, kGp4ExeSize) == fits);
     // Whole-file records make slow text files; the check above covers them.
     if (!fits || entry.length > 64 * 1024)
         return 0;

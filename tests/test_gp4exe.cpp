@@ -393,7 +393,8 @@ TEST_P(CreateFromExeBadEntry, IsRefusedWithAMessageAndWritesNothing) {
     EXPECT_TRUE(FilesWritten().empty());
     ASSERT_EQ(ui.messages.size(), 1u) << bad.name;
     EXPECT_EQ(ui.messages[0].first, MessageType::Error);
-    EXPECT_EQ(ui.messages[0].second, TrackEntryProblem(3, kestrum::TrackTable[3], kGp4ExeSize));
+    EXPECT_EQ(ui.messages[0].second,
+              TrackEntryProblem(3, kestrum::TrackTable[3], kGp4ExeSize)->Message());
     // The message names the track and its cause.
     EXPECT_NE(ui.messages[0].second.find("track 3"), std::string::npos);
     EXPECT_NE(ui.messages[0].second.find(bad.message), std::string::npos) << bad.name;
@@ -421,9 +422,9 @@ TEST_F(CreateFromExe, ARecordEndingAtTheEndOfTheFileIsWritten) {
 
 TEST(TrackEntry, TheLimitsOfAGoodEntry) {
     const std::uint64_t size = 1000;
-    EXPECT_EQ(TrackEntryProblem(1, {0, 298}, size), "");
-    EXPECT_EQ(TrackEntryProblem(1, {702, 298}, size), "");
-    EXPECT_NE(TrackEntryProblem(1, {703, 298}, size), "");
-    EXPECT_NE(TrackEntryProblem(1, {0, 297}, size), "");
-    EXPECT_NE(TrackEntryProblem(1, {-2147483647 - 1, 298}, size), "");
+    EXPECT_FALSE(TrackEntryProblem(1, {0, 298}, size));
+    EXPECT_FALSE(TrackEntryProblem(1, {702, 298}, size));
+    EXPECT_TRUE(TrackEntryProblem(1, {703, 298}, size));
+    EXPECT_TRUE(TrackEntryProblem(1, {0, 297}, size));
+    EXPECT_TRUE(TrackEntryProblem(1, {-2147483647 - 1, 298}, size));
 }

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,10 +26,10 @@ int RunTable(const std::string& exePath, CliUi& ui, bool json) {
         if (!json)
             std::printf("%2d %10ld %6ld\n", track, static_cast<long>(e.offset),
                         static_cast<long>(e.length));
-        if (std::string problem = TrackEntryProblem(track, e, size); !problem.empty()) {
+        if (std::optional<Refusal> problem = TrackEntryProblem(track, e, size)) {
             std::fflush(stdout);
-            ui.Report(exePath, problem);
-            problems[static_cast<std::size_t>(track)] = problem;
+            ui.ShowRefusal(problem->About(exePath));
+            problems[static_cast<std::size_t>(track)] = problem->Message();
             status = kExitFileProblem;
         }
     }
