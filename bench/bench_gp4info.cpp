@@ -79,8 +79,8 @@ void BM_GP4InfoWriteEqualNames(benchmark::State& state) {
     const NameValueList list = ListOf(track);
     const std::uint64_t at = FindGP4InfoBlock(track)->position;
     for (auto _ : state) {
-        GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, at, list);
-        benchmark::DoNotOptimize(outcome.plan->file.data());
+        Refusable<GP4InfoWritePlan> outcome = PlanGP4InfoWrite(track, at, list);
+        benchmark::DoNotOptimize(outcome->file.data());
     }
     Done(state);
 }
@@ -91,8 +91,8 @@ void BM_GP4InfoWriteDistinctNames(benchmark::State& state) {
     const NameValueList list = ListOf(track);
     const std::uint64_t at = FindGP4InfoBlock(track)->position;
     for (auto _ : state) {
-        GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, at, list);
-        benchmark::DoNotOptimize(outcome.plan->file.data());
+        Refusable<GP4InfoWritePlan> outcome = PlanGP4InfoWrite(track, at, list);
+        benchmark::DoNotOptimize(outcome->file.data());
     }
     Done(state);
 }

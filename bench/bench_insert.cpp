@@ -84,8 +84,8 @@ void BM_InsertionStepPlanInMemory64MiB(benchmark::State& state) {
     const fileio::Bytes track = fileio::ReadWholeFile(f.track);
     const fileio::Bytes record = MakeTaggedRecord(9, {{5, 7}, {300, 400}});
     for (auto _ : state) {
-        InsertionOutcome outcome = PlanInsertion(track, record);
-        benchmark::DoNotOptimize(outcome.plan->file.data());
+        Refusable<InsertionPlan> outcome = PlanInsertion(track, record);
+        benchmark::DoNotOptimize(outcome->file.data());
     }
 }
 BENCHMARK(BM_InsertionStepPlanInMemory64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -112,7 +112,7 @@ void BM_CheckFix(benchmark::State& state) {
         [[maybe_unused]] ssize_t w = ::pwrite(fd, wrong, 4, end - 4);
         ::close(fd);
         state.ResumeTiming();
-        if (RepairTrackFile(t.track).AllRight())
+        if (RepairTrackFile(t.track).value().AllRight())
             state.SkipWithError("nothing to repair");
     }
     state.SetBytesProcessed(state.iterations() * (state.range(0) << 20));

@@ -222,29 +222,23 @@ bool EditGP4InfoList(NameValueList& list, const std::vector<std::string>& remove
     return changed;
 }
 
-GP4InfoWriteDecision
+Refusable<GP4InfoWriteLayout>
 DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
                    const std::function<std::optional<GP4InfoBlock>()>& findBlock,
                    const std::function<std::uint8_t(std::uint64_t pos)>& byteAt,
                    std::uint64_t readAt, const NameValueList& list) {
-    GP4InfoWriteDecision decision;
-    if (long bad = FirstUnstorableEntry(list); bad >= 0) {
-        decision.refusal = Format(msg::kGP4InfoUnstorable, bad + 1);
-        return decision;
-    }
-    decision.fault = FindTrackFault(head, size);
-    if (decision.fault)
-        return decision;
+    if (long bad = FirstUnstorableEntry(list); bad >= 0)
+        return Refusal(Format(msg::kGP4InfoUnstorable, bad + 1));
+    if (const std::optional<TrackFault> fault = FindTrackFault(head, size))
+        return Refusal(*fault);
 
     const std::optional<GP4InfoBlock> block = findBlock();
     std::uint64_t position;
     bool zeroBefore = false;
     if (readAt == 0) {
         // A block the read did not see would stay and a second one follow it.
-        if (block) {
-            decision.refusal = msg::kGP4InfoMoved;
-            return decision;
-        }
+        if (block)
+            return Refusal(msg::kGP4InfoMoved);
         // The new block takes the checksum's place; the reader finds it by
         // the byte 0x00 before it. That byte lies after the track's last
         // section, where the header's offsets point at nothing.
@@ -252,14 +246,10 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
         zeroBefore = byteAt(position - 1) != 0x00;
     } else {
         // Cutting the file anywhere but at its block would cut track data.
-        if (!block || block->position != readAt) {
-            decision.refusal = msg::kGP4InfoMoved;
-            return decision;
-        }
-        if (!block->whole) {
-            decision.refusal = msg::kGP4InfoPartial;
-            return decision;
-        }
+        if (!block || block->position != readAt)
+            return Refusal(msg::kGP4InfoMoved);
+        if (!block->whole)
+            return Refusal(msg::kGP4InfoPartial);
         position = readAt;
         // The block lies after the sections the header places; one that
         // starts inside it would be cut.
@@ -267,10 +257,8 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
             const std::uint64_t section = fileio::LoadU32(head.data() + word) + kTrackHeaderSize;
             if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, size))
                 continue;
-            if (section > position) {
-                decision.refusal = msg::kGP4InfoInsideSections;
-                return decision;
-            }
+            if (section > position)
+                return Refusal(msg::kGP4InfoInsideSections);
         }
     }
 
@@ -281,39 +269,30 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
     layout.firsts = list.FirstNamesakes();
     layout.newSize =
         position + (zeroBefore ? 1 : 0) + BlockSize(list, layout.firsts) + kChecksumSize;
-    if (layout.newSize > kMaxPosition) {
-        decision.refusal = msg::kGP4InfoTooLarge;
-        return decision;
-    }
+    if (layout.newSize > kMaxPosition)
+        return Refusal(msg::kGP4InfoTooLarge);
     // The new file must be a track file too: a magic offset that placed
     // nothing past the old end may fall on the new file's checksum.
-    if (FindTrackFault(head, layout.newSize)) {
-        decision.refusal = msg::kGP4InfoInsideSections;
-        return decision;
-    }
+    if (FindTrackFault(head, layout.newSize))
+        return Refusal(msg::kGP4InfoInsideSections);
     layout.position = position;
     layout.zeroBefore = zeroBefore;
-    decision.layout = std::move(layout);
-    return decision;
+    return layout;
 }
 
-GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::uint64_t readAt,
-                                     const NameValueList& list) {
-    GP4InfoWriteOutcome outcome;
-    GP4InfoWriteDecision decision = DecideGP4InfoWrite(
+Refusable<GP4InfoWritePlan> PlanGP4InfoWrite(std::span<const std::uint8_t> file,
+                                             std::uint64_t readAt, const NameValueList& list) {
+    Refusable<GP4InfoWriteLayout> decision = DecideGP4InfoWrite(
         file.first(std::min<std::size_t>(file.size(), kTrackHeaderSize)), file.size(),
         [&] { return FindGP4InfoBlock(file); },
         [&](std::uint64_t pos) { return file[static_cast<std::size_t>(pos)]; }, readAt, list);
-    outcome.fault = decision.fault;
-    outcome.refusal = std::move(decision.refusal);
-    if (!decision.layout)
-        return outcome;
-    const GP4InfoWriteLayout& l = *decision.layout;
+    if (!decision)
+        return std::move(decision.refusal());
+    const GP4InfoWriteLayout& l = *decision;
     GP4InfoWritePlan plan;
     plan.file = BuildFile(file, l.position, list, l.zeroBefore, l.firsts);
     plan.position = l.position + (l.zeroBefore ? 1 : 0);
-    outcome.plan = std::move(plan);
-    return outcome;
+    return plan;
 }
 
 std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath) {
@@ -321,8 +300,8 @@ std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath) {
         return std::nullopt;
     fileio::BinaryFile file(trackPath, fileio::Access::ReadOnly);
     const std::uint64_t size = file.Size();
-    if (std::optional<std::string> tooLarge = FileSizeRefusal(size, FileLimit::GP4Info, trackPath))
-        throw Error(*tooLarge);
+    if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, FileLimit::GP4Info, trackPath))
+        throw Error(tooLarge->Message());
     std::optional<GP4InfoBlock> block = FindGP4InfoBlockAtEnd(
         size, [&](std::uint64_t pos, void* out, std::size_t n) { file.ReadAt(pos, out, n); });
     file.Close();
@@ -347,19 +326,13 @@ bool ReadGP4Info(const std::string& trackPath) {
 
 namespace {
 
-void ShowRefusal(const std::optional<TrackFault>& fault, const std::string& refusal,
-                 const std::string& trackPath) {
-    Ui().ShowMessage(MessageType::Error, fault ? TrackFaultText(*fault, trackPath) : refusal,
-                     trackPath);
-}
-
 // A locked track file as the block write reads it: its size (refused beyond
 // 2 GiB before anything is read), its head, and a reader.
 struct LockedTrackParts {
     explicit LockedTrackParts(fileio::LockedTrack& track) : locked(track), size(track.Size()) {
-        if (std::optional<std::string> tooLarge =
+        if (std::optional<Refusal> tooLarge =
                 FileSizeRefusal(size, FileLimit::GP4Info, track.Path()))
-            throw Error(*tooLarge);
+            throw Error(tooLarge->Message());
         headSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head));
         if (headSize > 0)
             locked.ReadAt(0, head, headSize);
@@ -387,14 +360,14 @@ std::optional<std::uint64_t> StreamGP4InfoWrite(const LockedTrackParts& track,
                                                 const std::optional<GP4InfoBlock>& block,
                                                 std::uint64_t readAt, const NameValueList& list,
                                                 const std::string& trackPath) {
-    const GP4InfoWriteDecision decision = DecideGP4InfoWrite(
+    Refusable<GP4InfoWriteLayout> decision = DecideGP4InfoWrite(
         track.Head(), track.size, [&] { return block; },
         [&](std::uint64_t pos) { return track.ByteAt(pos); }, readAt, list);
-    if (!decision.layout) {
-        ShowRefusal(decision.fault, decision.refusal, trackPath);
+    if (!decision) {
+        Ui().ShowRefusal(decision.refusal().About(trackPath));
         return std::nullopt;
     }
-    const GP4InfoWriteLayout& l = *decision.layout;
+    const GP4InfoWriteLayout& l = *decision;
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(l.newSize - l.position - kChecksumSize));
     if (l.zeroBefore)
@@ -444,7 +417,7 @@ bool EditGP4InfoFile(const std::string& trackPath, const std::vector<std::string
     fileio::LockedTrack locked(trackPath);
     const LockedTrackParts track(locked);
     if (const std::optional<TrackFault> fault = FindTrackFault(track.Head(), track.size)) {
-        ShowRefusal(fault, {}, trackPath);
+        Ui().ShowRefusal(Refusal(*fault, trackPath));
         return false;
     }
     std::optional<GP4InfoBlock> block = FindGP4InfoBlockAtEnd(track.size, track.Reader());

@@ -15,6 +15,7 @@
 
 #include "FileIO.h"
 #include "NameValueList.h"
+#include "Refusal.h"
 #include "TrackRewrite.h"
 #include "TrackShape.h"
 
@@ -86,23 +87,18 @@ struct GP4InfoWritePlan {
     fileio::Bytes file;
     std::uint64_t position = 0;
 };
-// Either the plan, or why there is none: the bytes cannot be a track file
-// (fault), or a message for the user (refusal).
-struct GP4InfoWriteOutcome {
-    std::optional<GP4InfoWritePlan> plan;
-    std::optional<TrackFault> fault;
-    std::string refusal;
-};
-// The track file with its block rewritten from list. readAt is where the read
-// the list came from found the block, 0 when it found none. Refused: a list
-// the block cannot store; bytes that cannot be a track file; a block that is
-// no longer at readAt (or one where the read found none); a block that was
-// read only in part; a block in which a section the header places starts; a
-// file that would grow beyond 2 GiB. So the new file is a track file again. A new block takes
-// the checksum's place, after a byte 0x00 when the byte before that place is
-// not one, so that the reader finds it again.
-GP4InfoWriteOutcome PlanGP4InfoWrite(std::span<const std::uint8_t> file, std::uint64_t readAt,
-                                     const NameValueList& list);
+// The track file with its block rewritten from list, or the refusal why
+// there is none (naming no file; its Fault() when the bytes cannot be a track
+// file). readAt is where the read the list came from found the block, 0 when
+// it found none. Refused: a list the block cannot store; bytes that cannot be
+// a track file; a block that is no longer at readAt (or one where the read
+// found none); a block that was read only in part; a block in which a section
+// the header places starts; a file that would grow beyond 2 GiB; a new file
+// that would be no track file. So the new file is a track file again. A new
+// block takes the checksum's place, after a byte 0x00 when the byte before
+// that place is not one, so that the reader finds it again.
+Refusable<GP4InfoWritePlan> PlanGP4InfoWrite(std::span<const std::uint8_t> file,
+                                             std::uint64_t readAt, const NameValueList& list);
 
 // The whole decision of a block write, taken from the file's head (its first
 // 32 bytes), its size, its block (findBlock, asked at most once) and the byte
@@ -117,12 +113,7 @@ struct GP4InfoWriteLayout {
     std::uint64_t newSize = 0;
     std::vector<std::uint32_t> firsts; // NameValueList::FirstNamesakes of the list
 };
-struct GP4InfoWriteDecision {
-    std::optional<GP4InfoWriteLayout> layout;
-    std::optional<TrackFault> fault;
-    std::string refusal;
-};
-GP4InfoWriteDecision
+Refusable<GP4InfoWriteLayout>
 DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
                    const std::function<std::optional<GP4InfoBlock>()>& findBlock,
                    const std::function<std::uint8_t(std::uint64_t pos)>& byteAt,

@@ -56,8 +56,8 @@ std::span<const std::uint8_t> FindStoredRecord(std::span<const std::uint8_t> tra
 std::optional<fileio::Bytes> ReadStoredRecord(const std::string& trackPath) {
     fileio::BinaryFile file(trackPath, fileio::Access::ReadOnly);
     const std::uint64_t size = file.Size();
-    if (std::optional<std::string> refusal = FileSizeRefusal(size, FileLimit::Track, trackPath))
-        throw Error(*refusal);
+    if (std::optional<Refusal> refusal = FileSizeRefusal(size, FileLimit::Track, trackPath))
+        throw Error(refusal->Message());
     const ReadTrackBytes read = [&](std::uint64_t pos, void* out, std::size_t n) {
         file.ReadAt(pos, out, n);
     };

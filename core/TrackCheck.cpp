@@ -85,22 +85,22 @@ void RepairTrack(std::span<std::uint8_t> file) {
     StoreChecksum(file);
 }
 
-TrackCheckResult CheckTrackFile(const std::string& path) {
+Refusable<TrackCheckResult> CheckTrackFile(const std::string& path) {
     fileio::BinaryFile file(path, fileio::Access::ReadOnly);
     const std::uint64_t size = file.Size();
-    if (std::optional<std::string> tooLarge = FileSizeRefusal(size, FileLimit::Track, path))
-        throw Error(*tooLarge);
+    if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, FileLimit::Track, path))
+        return std::move(*tooLarge);
     const TrackCheckResult r = CheckInPieces(
         size, [&](std::uint64_t pos, void* out, std::size_t n) { file.ReadAt(pos, out, n); });
     file.Close();
     return r;
 }
 
-TrackCheckResult RepairTrackFile(const std::string& path) {
+Refusable<TrackCheckResult> RepairTrackFile(const std::string& path) {
     fileio::LockedTrack locked(path);
     const std::uint64_t size = locked.Size();
-    if (std::optional<std::string> tooLarge = FileSizeRefusal(size, FileLimit::Track, path))
-        throw Error(*tooLarge);
+    if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, FileLimit::Track, path))
+        return std::move(*tooLarge);
     // Everything but the checksum of the old file's bytes, which is computed
     // while the repaired file is written, in the same pass.
     std::uint8_t head[kTrackHeaderSize];
@@ -112,7 +112,7 @@ TrackCheckResult RepairTrackFile(const std::string& path) {
         [&](std::uint8_t* end) { locked.ReadAt(size - kChecksumSize, end, kChecksumSize); },
         [] { return TrackChecksum{}; });
     if (before.fault)
-        throw Error(TrackFaultText(*before.fault, path));
+        return Refusal(*before.fault, path);
     // One pass: the repaired file is written while the old one's checksum is
     // computed, and put in place only when something was wrong.
     TrackRewritePlan plan;

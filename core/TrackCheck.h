@@ -3,6 +3,7 @@
 // size - 4) and the trailing checksum itself.
 #pragma once
 
+#include "Refusal.h"
 #include "TrackFile.h"
 #include "TrackShape.h"
 
@@ -43,9 +44,10 @@ void RepairTrack(std::span<std::uint8_t> file);
 
 // Checks the track file at path and, when anything is wrong, rewrites it
 // repaired in one atomic step. Gives back the check made before the repair.
-// A file that cannot be a track file, or is larger than 4 GiB, raises an
-// Error naming it and is left as it is.
-TrackCheckResult RepairTrackFile(const std::string& path);
+// A file that cannot be a track file (the refusal's Fault()), or is larger
+// than 4 GiB, is refused, naming it, and left as it is. File problems raise an
+// IoError.
+Refusable<TrackCheckResult> RepairTrackFile(const std::string& path);
 // The check of the track file at path, which is only read; larger than 4 GiB
-// raises an Error before it is read.
-TrackCheckResult CheckTrackFile(const std::string& path);
+// is refused, naming it, before it is read. File problems raise an IoError.
+Refusable<TrackCheckResult> CheckTrackFile(const std::string& path);

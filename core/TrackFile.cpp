@@ -72,12 +72,10 @@ bool UpdateChecksum(const std::string& trackPath) {
     }
 }
 
-InsertionDecision DecideInsertion(std::span<const std::uint8_t> head, std::uint64_t size,
-                                  const TagAt& tagAt, std::uint64_t taggedRecordSize) {
-    InsertionDecision decision;
-    decision.fault = FindTrackFault(head, size);
-    if (decision.fault)
-        return decision;
+Refusable<InsertionLayout> DecideInsertion(std::span<const std::uint8_t> head, std::uint64_t size,
+                                           const TagAt& tagAt, std::uint64_t taggedRecordSize) {
+    if (const std::optional<TrackFault> fault = FindTrackFault(head, size))
+        return Refusal(*fault);
     // From here on the next section starts no later than the checksum, and so
     // does the magic section unless it places nothing.
     const std::uint64_t magic = LoadU32(head.data() + kMagicOffsetWord);
@@ -87,10 +85,8 @@ InsertionDecision DecideInsertion(std::span<const std::uint8_t> head, std::uint6
     // A stored record sits at the magic offset when its tag is there.
     const std::uint64_t at = magic + kTrackHeaderSize;
     const bool stored = !MagicOffsetPointsAtNothing(at, size) && tagAt(at);
-    if (stored && next <= magic) {
-        decision.refusal = msg::kNextBeforeMagic;
-        return decision;
-    }
+    if (stored && next <= magic)
+        return Refusal(msg::kNextBeforeMagic);
 
     InsertionLayout layout;
     layout.size = size;
@@ -100,33 +96,25 @@ InsertionDecision DecideInsertion(std::span<const std::uint8_t> head, std::uint6
     layout.tailStart = tailStart;
     layout.recordSize = taggedRecordSize;
     layout.newSize = layout.headEnd + taggedRecordSize + (size - tailStart);
-    if (layout.newSize > std::numeric_limits<std::uint32_t>::max()) {
-        decision.refusal = msg::kTrackTooLarge;
-        return decision;
-    }
-    decision.layout = layout;
-    return decision;
+    if (layout.newSize > std::numeric_limits<std::uint32_t>::max())
+        return Refusal(msg::kTrackTooLarge);
+    return layout;
 }
 
-InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
-                               std::span<const std::uint8_t> taggedRecord) {
-    InsertionOutcome outcome;
-    const InsertionDecision decision = DecideInsertion(
+Refusable<InsertionPlan> PlanInsertion(std::span<const std::uint8_t> track,
+                                       std::span<const std::uint8_t> taggedRecord) {
+    Refusable<InsertionLayout> decision = DecideInsertion(
         track.first(std::min<std::size_t>(track.size(), kTrackHeaderSize)), track.size(),
         [&](std::uint64_t at) {
             return std::equal(kMagicTag.begin(), kMagicTag.end(),
                               track.begin() + static_cast<std::ptrdiff_t>(at));
         },
         taggedRecord.size());
-    outcome.fault = decision.fault;
-    outcome.refusal = decision.refusal;
-    if (!decision.layout)
-        return outcome;
-    const InsertionLayout& l = *decision.layout;
-    if (l.newSize > std::numeric_limits<std::size_t>::max()) {
-        outcome.refusal = msg::kTrackTooLarge;
-        return outcome;
-    }
+    if (!decision)
+        return std::move(decision.refusal());
+    const InsertionLayout& l = *decision;
+    if (l.newSize > std::numeric_limits<std::size_t>::max())
+        return Refusal(msg::kTrackTooLarge);
 
     InsertionPlan plan;
     plan.offset = l.offset;
@@ -144,8 +132,7 @@ InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
     StoreU32(plan.file.data() + kNextOffsetWord,
              static_cast<std::uint32_t>(l.offset + taggedRecord.size()));
     StoreChecksum(plan.file);
-    outcome.plan = std::move(plan);
-    return outcome;
+    return plan;
 }
 
 std::string BackupPathFor(const std::string& trackPath) {
@@ -238,14 +225,14 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
     // the new file.
     fileio::LockedTrack locked(trackPath);
     const std::uint64_t size = locked.Size();
-    if (std::optional<std::string> tooLarge = FileSizeRefusal(size, FileLimit::Track, trackPath))
-        throw Error(*tooLarge);
+    if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, FileLimit::Track, trackPath))
+        throw Error(tooLarge->Message());
     std::uint8_t head[kTrackHeaderSize];
     const std::size_t headSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head));
     if (headSize > 0)
         locked.ReadAt(0, head, headSize);
-    const InsertionDecision decision = DecideInsertion(
+    Refusable<InsertionLayout> decision = DecideInsertion(
         std::span<const std::uint8_t>(head, headSize), size,
         [&](std::uint64_t at) {
             std::uint8_t tag[kMagicTag.size()];
@@ -253,11 +240,8 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
             return std::equal(kMagicTag.begin(), kMagicTag.end(), tag);
         },
         record->size());
-    if (!decision.layout) {
-        Ui().ShowMessage(MessageType::Error,
-                         decision.fault ? TrackFaultText(*decision.fault, trackPath)
-                                        : decision.refusal,
-                         trackPath);
+    if (!decision) {
+        Ui().ShowRefusal(decision.refusal().About(trackPath));
         return false;
     }
 
@@ -266,7 +250,7 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
 
     // Streamed from the old file: the head, the record, the tail, the
     // checksum computed on the way.
-    StreamTrackRewrite(locked, InsertionRewrite(*decision.layout, *record));
+    StreamTrackRewrite(locked, InsertionRewrite(*decision, *record));
     Ui().SetStatusText(msg::kDone);
     return true;
 }

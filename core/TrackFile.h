@@ -10,6 +10,7 @@
 #pragma once
 
 #include "FileIO.h"
+#include "Refusal.h"
 #include "TrackShape.h"
 
 #include <cstdint>
@@ -50,41 +51,31 @@ struct InsertionPlan {
     std::uint64_t offset; // where the record went, counted from byte 32
     bool replaced;        // a stored record was replaced
 };
-// Either the plan, or why there is none: the bytes cannot be a track file
-// (fault, see TrackShape.h), or a message for the user (refusal): a stored
+// Either the plan, or the refusal why there is none (naming no file): the
+// bytes cannot be a track file (its Fault(), see TrackShape.h), a stored
 // record whose next section does not start after it, or a file that would
 // grow beyond what the header can address.
-struct InsertionOutcome {
-    std::optional<InsertionPlan> plan;
-    std::optional<TrackFault> fault;
-    std::string refusal;
-};
-InsertionOutcome PlanInsertion(std::span<const std::uint8_t> track,
-                               std::span<const std::uint8_t> taggedRecord);
+Refusable<InsertionPlan> PlanInsertion(std::span<const std::uint8_t> track,
+                                       std::span<const std::uint8_t> taggedRecord);
 
 // The whole decision of an insertion, taken from the file's size, its header
 // and the four bytes where a stored record's tag would be: the in-memory plan
 // and the streamed insertion both ask it, so that they refuse the same files
 // and place the record alike. The new file is the old one's bytes
 // [0, headEnd), the record, the old bytes [tailStart, size - 4), then the
-// checksum, with the words at 8, 20 and 24 set.
+// checksum, with the words at 8, 20 and 24 set. Refused as PlanInsertion is.
 struct InsertionLayout {
     std::uint64_t size = 0, newSize = 0;
     std::uint64_t offset = 0; // where the record goes, counted from byte 32
     std::uint64_t headEnd = 0, tailStart = 0, recordSize = 0;
     bool replaced = false;
 };
-struct InsertionDecision {
-    std::optional<InsertionLayout> layout;
-    std::optional<TrackFault> fault;
-    std::string refusal;
-};
 // Whether the four bytes at pos are the record tag; asked at most once, and
 // only for four bytes that lie before the file's checksum.
 using TagAt = std::function<bool(std::uint64_t pos)>;
 // head: the file's first 32 bytes (all of it when it is shorter).
-InsertionDecision DecideInsertion(std::span<const std::uint8_t> head, std::uint64_t size,
-                                  const TagAt& tagAt, std::uint64_t taggedRecordSize);
+Refusable<InsertionLayout> DecideInsertion(std::span<const std::uint8_t> head, std::uint64_t size,
+                                           const TagAt& tagAt, std::uint64_t taggedRecordSize);
 
 // The checksum computed as the bytes pass: Add() every byte of the file but
 // the last four, in order, in pieces of any size. The same result as

@@ -65,25 +65,27 @@ std::uint64_t LimitInBytes(FileLimit limit) {
     return limit == FileLimit::Track ? std::uint64_t{1} << 32 : std::uint64_t{1} << 31;
 }
 
-std::optional<std::string> FileSizeRefusal(std::uint64_t size, FileLimit limit,
-                                           const std::string& path) {
+std::optional<Refusal> FileSizeRefusal(std::uint64_t size, FileLimit limit,
+                                       const std::string& path) {
     if (size <= LimitInBytes(limit))
         return std::nullopt;
-    return Format(limit == FileLimit::Track ? msg::kTrackFileTooLarge : msg::kGP4InfoFileTooLarge,
-                  path.c_str(), static_cast<unsigned long long>(size));
+    return Refusal(
+        Format(limit == FileLimit::Track ? msg::kTrackFileTooLarge : msg::kGP4InfoFileTooLarge,
+               path.c_str(), static_cast<unsigned long long>(size)),
+        path);
 }
 
 fileio::Bytes ReadFileWithin(const fileio::LockedTrack& file, FileLimit limit) {
-    if (std::optional<std::string> refusal = FileSizeRefusal(file.Size(), limit, file.Path()))
-        throw Error(*refusal);
+    if (std::optional<Refusal> tooLarge = FileSizeRefusal(file.Size(), limit, file.Path()))
+        throw Error(tooLarge->Message());
     return file.ReadAll();
 }
 
 fileio::Bytes ReadFileWithin(const std::string& path, FileLimit limit) {
     fileio::BinaryFile file(path, fileio::Access::ReadOnly);
     const std::uint64_t size = file.Size();
-    if (std::optional<std::string> refusal = FileSizeRefusal(size, limit, path))
-        throw Error(*refusal);
+    if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, limit, path))
+        throw Error(tooLarge->Message());
     fileio::Bytes data(static_cast<std::size_t>(size));
     if (!data.empty())
         file.ReadAt(0, data.data(), data.size());

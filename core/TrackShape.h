@@ -15,6 +15,7 @@
 
 #include "FileIO.h"
 #include "FileReplace.h"
+#include "Refusal.h"
 #include "TrackFault.h"
 
 #include <cstdint>
@@ -45,13 +46,13 @@ std::string TrackFaultText(const TrackFault& fault, const std::string& path);
 // The short verdict printed by a check of the file: "not a track file (...)".
 std::string TrackFaultVerdict(const TrackFault& fault);
 
-// The refusal of a file of size bytes that is larger than limit, naming path;
-// nothing when it is within the limit.
-std::optional<std::string> FileSizeRefusal(std::uint64_t size, FileLimit limit,
-                                           const std::string& path);
+// The refusal of a file of size bytes that is larger than limit, about path
+// (which its message names); nothing when it is within the limit.
+std::optional<Refusal> FileSizeRefusal(std::uint64_t size, FileLimit limit,
+                                       const std::string& path);
 
 // The whole file at path, refused with an Error carrying FileSizeRefusal's
-// text, before anything is read or allocated, when it is larger than limit.
+// message, before anything is read or allocated, when it is larger than limit.
 fileio::Bytes ReadFileWithin(const std::string& path, FileLimit limit);
 // The same for a track file held under its lock (a read-modify-write).
 fileio::Bytes ReadFileWithin(const fileio::LockedTrack& file, FileLimit limit);

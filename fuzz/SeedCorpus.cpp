@@ -85,7 +85,7 @@ Bytes Body(std::size_t n, std::uint8_t seed) {
 // A track that holds a stored record, as an insertion leaves it.
 Bytes TrackWithRecord(const Bytes& record, std::size_t tail) {
     const Bytes plain = Track(0, 8, Body(8 + tail, 3));
-    return PlanInsertion(plain, Tagged(record)).plan->file;
+    return PlanInsertion(plain, Tagged(record))->file;
 }
 
 Bytes WithInfo(const Bytes& track, const std::vector<std::string>& entries) {

@@ -57,15 +57,17 @@ fileio::Bytes WriteAndReread(std::span<const std::uint8_t> file, std::uint64_t p
 std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> file,
                                        const std::optional<GP4InfoBlock>& block,
                                        const NameValueList& list) {
-    const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(file, block ? block->position : 0, list);
+    const Refusable<GP4InfoWritePlan> outcome =
+        PlanGP4InfoWrite(file, block ? block->position : 0, list);
     const std::optional<TrackFault> fault = FindTrackFault(file);
     if (fault) {
-        FUZZ_CHECK(!outcome.plan && outcome.fault);
-        FUZZ_CHECK(outcome.fault->kind == fault->kind && outcome.fault->word == fault->word);
+        FUZZ_CHECK(!outcome && outcome.refusal().Fault());
+        const TrackFault& refused = *outcome.refusal().Fault();
+        FUZZ_CHECK(refused.kind == fault->kind && refused.word == fault->word);
         return std::nullopt;
     }
     if (block && !block->whole) {
-        FUZZ_CHECK(!outcome.plan && outcome.refusal == msg::kGP4InfoPartial);
+        FUZZ_CHECK(!outcome && outcome.refusal().Message() == msg::kGP4InfoPartial);
         return std::nullopt;
     }
     const auto section = [&](std::uint64_t word) {
@@ -75,7 +77,7 @@ std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> file,
     const std::uint64_t magic =
         section(kMagicOffsetWord) < file.size() ? section(kMagicOffsetWord) : 0;
     if (block && std::max(magic, section(kNextOffsetWord)) > block->position) {
-        FUZZ_CHECK(!outcome.plan && outcome.refusal == msg::kGP4InfoInsideSections);
+        FUZZ_CHECK(!outcome && outcome.refusal().Message() == msg::kGP4InfoInsideSections);
         return std::nullopt;
     }
     // Never a write whose result is no track file: a magic offset placing
@@ -84,12 +86,12 @@ std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> file,
     const std::uint64_t start = block ? block->position : at + (file[at - 1] == 0x00 ? 0 : 1);
     const std::uint64_t newSize = start + FormatGP4InfoBlock(list).size() + kChecksumSize;
     if (FindTrackFault(file.first(kTrackHeaderSize), newSize)) {
-        FUZZ_CHECK(!outcome.plan && outcome.refusal == msg::kGP4InfoInsideSections);
+        FUZZ_CHECK(!outcome && outcome.refusal().Message() == msg::kGP4InfoInsideSections);
         return std::nullopt;
     }
-    FUZZ_CHECK(outcome.plan.has_value());
-    const fileio::Bytes& written = outcome.plan->file;
-    const std::uint64_t position = outcome.plan->position;
+    FUZZ_CHECK(static_cast<bool>(outcome));
+    const fileio::Bytes& written = outcome->file;
+    const std::uint64_t position = outcome->position;
     if (block) {
         FUZZ_CHECK(position == block->position);
         FUZZ_CHECK(written == BuildGP4InfoFile(file, position, list));

@@ -80,17 +80,18 @@ template <typename A, typename B> bool SameBytes(A a, std::size_t n, B b) {
 // The plan's promises about a track file and a tagged record.
 std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> track,
                                        std::span<const std::uint8_t> tagged) {
-    const InsertionOutcome outcome = PlanInsertion(track, tagged);
-    FUZZ_CHECK(outcome.fault.has_value() == !CanBeATrack(track));
-    if (outcome.fault) {
-        FUZZ_CHECK(!outcome.plan && outcome.refusal.empty());
+    const Refusable<InsertionPlan> outcome = PlanInsertion(track, tagged);
+    const bool fault = !outcome && outcome.refusal().Fault();
+    FUZZ_CHECK(fault == !CanBeATrack(track));
+    if (fault) {
+        FUZZ_CHECK(outcome.refusal().Message() == TrackFaultText(*outcome.refusal().Fault(), ""));
         return std::nullopt;
     }
-    if (!outcome.plan) {
-        FUZZ_CHECK(IsKnownRefusal(outcome.refusal));
+    if (!outcome) {
+        FUZZ_CHECK(IsKnownRefusal(outcome.refusal().Message()));
         return std::nullopt;
     }
-    const InsertionPlan& plan = *outcome.plan;
+    const InsertionPlan& plan = *outcome;
     const fileio::Bytes& f = plan.file;
     const std::uint64_t magic = fileio::LoadU32(track.data() + kMagicOffsetWord);
     const std::uint64_t next = fileio::LoadU32(track.data() + kNextOffsetWord);

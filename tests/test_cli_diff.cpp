@@ -43,7 +43,7 @@ fileio::Bytes Compiled(const std::string& text) {
 
 // A track file holding the tagged record.
 fileio::Bytes TrackHolding(const fileio::Bytes& tagged) {
-    return PlanInsertion(MakeTrack(0, 4, fileio::Bytes(40, 7)), tagged).plan->file;
+    return PlanInsertion(MakeTrack(0, 4, fileio::Bytes(40, 7)), tagged)->file;
 }
 
 class CliDiff : public ::testing::Test {

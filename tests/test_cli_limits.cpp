@@ -129,7 +129,7 @@ TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
         EXPECT_EQ(run.status, 0) << run.err;
         // The record went before the section at 32, the checksum is right.
         EXPECT_EQ(fileio::FileSize(big), size + record);
-        EXPECT_TRUE(CheckTrackFile(big).AllRight());
+        EXPECT_TRUE(CheckTrackFile(big).value().AllRight());
     }
 
     // check reads in pieces and goes on with the next file; --fix rewrites.
@@ -142,11 +142,11 @@ TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(big + ": ", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\n" + good + ": ok\n"), std::string::npos) << run.out;
-    EXPECT_FALSE(CheckTrackFile(big).AllRight());
+    EXPECT_FALSE(CheckTrackFile(big).value().AllRight());
     run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"check", "--fix", big}, dir, limit);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fileio::FileSize(big), size);
-    EXPECT_TRUE(CheckTrackFile(big).AllRight());
+    EXPECT_TRUE(CheckTrackFile(big).value().AllRight());
     EXPECT_EQ(ReadBytes(good), goodBytes);
 
     // The stored record is read alone, by extract and by diff.
@@ -165,7 +165,7 @@ TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
     run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"info", big}, dir, limit);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "a=1\n");
-    EXPECT_TRUE(CheckTrackFile(big).AllRight());
+    EXPECT_TRUE(CheckTrackFile(big).value().AllRight());
 }
 
 TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead) {
@@ -190,7 +190,7 @@ TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead
         WriteSparseTrack(track, c.size);
         const CliRun run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, c.args, dir, limit);
         EXPECT_EQ(run.status, 1);
-        const std::string refusal = *FileSizeRefusal(c.size, c.limit, track);
+        const std::string refusal = FileSizeRefusal(c.size, c.limit, track)->Message();
         EXPECT_EQ(run.err, ErrLine(track, refusal));
         EXPECT_NE(refusal.find(c.limit == FileLimit::Track ? "4 GiB (4294967296 bytes)"
                                                            : "2 GiB (2147483648 bytes)"),
@@ -205,7 +205,7 @@ TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead
     WriteSparseTrack(track, 4 * kGiB + 1);
     const CliRun batch = RunUnderMemoryLimit(TORVEX4_EXE, {track, magic}, dir, limit);
     EXPECT_EQ(batch.status, 1);
-    EXPECT_NE(batch.err.find(*FileSizeRefusal(4 * kGiB + 1, FileLimit::Track, track)),
+    EXPECT_NE(batch.err.find(FileSizeRefusal(4 * kGiB + 1, FileLimit::Track, track)->Message()),
               std::string::npos)
         << batch.err;
 }

@@ -39,7 +39,7 @@ class CliMagic : public ::testing::Test {
     // A track file holding the record of magicText.
     fileio::Bytes TrackWithRecord() const {
         auto record = CompileMagicRecord(fileio::Bytes(magicText.begin(), magicText.end()));
-        return PlanInsertion(original, *record).plan->file;
+        return PlanInsertion(original, *record)->file;
     }
 
     TempDir dir;

@@ -17,7 +17,7 @@ namespace {
 fileio::Bytes InsertInto(const fileio::Bytes& track, const std::string& text) {
     auto rec = CompileMagicRecord(
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    return PlanInsertion(track, *rec).plan->file;
+    return PlanInsertion(track, *rec)->file;
 }
 
 } // namespace

@@ -493,9 +493,9 @@ TEST(GP4InfoPlan, ABlockThatWouldPassTwoGiBIsRefusedBeforeItIsBuilt) {
         list.AddPair("A", "x");
     EXPECT_EQ(GP4InfoBlockSize(list), 10u + 2101u * (1u + (1u << 20) + 2u));
     const fileio::Bytes track = MakeTrack(0, 0, TrackBody());
-    const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, 0, list);
-    EXPECT_FALSE(outcome.plan);
-    EXPECT_EQ(outcome.refusal, msg::kGP4InfoTooLarge);
+    const Refusable<GP4InfoWritePlan> outcome = PlanGP4InfoWrite(track, 0, list);
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(outcome.refusal().Message(), msg::kGP4InfoTooLarge);
 }
 
 TEST(GP4InfoPlan, RefusesWhatCannotBeATrackFileWhateverTheList) {
@@ -503,10 +503,10 @@ TEST(GP4InfoPlan, RefusesWhatCannotBeATrackFileWhateverTheList) {
     list.Add("x=1");
     fileio::Bytes track = MakeTrack(0, 0, TrackBody());
     fileio::StoreU32(&track[kNextOffsetWord], static_cast<std::uint32_t>(track.size()));
-    const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, 0, list);
-    EXPECT_FALSE(outcome.plan);
-    ASSERT_TRUE(outcome.fault);
-    EXPECT_EQ(outcome.fault->word, 24);
+    const Refusable<GP4InfoWritePlan> outcome = PlanGP4InfoWrite(track, 0, list);
+    EXPECT_FALSE(outcome);
+    ASSERT_TRUE(outcome.refusal().Fault());
+    EXPECT_EQ(outcome.refusal().Fault()->word, 24);
 }
 
 TEST(GP4InfoPlan, AMagicOffsetPastTheEndPlacesNothingThatCouldBeCut) {
@@ -517,7 +517,7 @@ TEST(GP4InfoPlan, AMagicOffsetPastTheEndPlacesNothingThatCouldBeCut) {
     StoreChecksum(track);
     const std::optional<GP4InfoBlock> block = FindGP4InfoBlock(track);
     ASSERT_TRUE(block);
-    EXPECT_TRUE(PlanGP4InfoWrite(track, block->position, list).plan);
+    EXPECT_TRUE(PlanGP4InfoWrite(track, block->position, list));
 }
 
 TEST(GP4InfoPlan, ABlockInWhichASectionStartsIsNotCut) {
@@ -529,10 +529,10 @@ TEST(GP4InfoPlan, ABlockInWhichASectionStartsIsNotCut) {
     for (std::uint32_t next : {block, block + 1, block + 9}) {
         fileio::Bytes track = TrackWithBlock("#GP4INFO|a|1|b|2|c|3|#");
         fileio::StoreU32(&track[kNextOffsetWord], next);
-        const GP4InfoWriteOutcome outcome = PlanGP4InfoWrite(track, 32 + block, list);
-        EXPECT_EQ(outcome.plan.has_value(), next == block) << next;
+        const Refusable<GP4InfoWritePlan> outcome = PlanGP4InfoWrite(track, 32 + block, list);
+        EXPECT_EQ(static_cast<bool>(outcome), next == block) << next;
         if (next != block) {
-            EXPECT_EQ(outcome.refusal, msg::kGP4InfoInsideSections);
+            EXPECT_EQ(outcome.refusal().Message(), msg::kGP4InfoInsideSections);
         }
     }
 }

@@ -79,11 +79,11 @@ TEST(TrackCheckFile, RewritesOnlyWhatIsWrong) {
     damaged[damaged.size() - 2] ^= 0x10;
     WriteBytes(path, damaged);
 
-    TrackCheckResult before = RepairTrackFile(path);
+    TrackCheckResult before = RepairTrackFile(path).value();
     EXPECT_FALSE(before.ChecksumRight());
     EXPECT_EQ(ReadBytes(path), good);
 
-    before = RepairTrackFile(path);
+    before = RepairTrackFile(path).value();
     EXPECT_TRUE(before.AllRight());
     EXPECT_EQ(ReadBytes(path), good);
 }
@@ -92,7 +92,7 @@ TEST(TrackCheckFile, ATooShortFileIsLeftAlone) {
     TempDir dir;
     const std::string path = dir / "t.dat";
     WriteBytes(path, {1, 2, 3, 4, 5});
-    EXPECT_THROW(RepairTrackFile(path), Error);
+    EXPECT_THROW(RepairTrackFile(path).value(), Error);
     EXPECT_EQ(ReadBytes(path), fileio::Bytes({1, 2, 3, 4, 5}));
-    EXPECT_THROW(RepairTrackFile(dir / "missing.dat"), IoError);
+    EXPECT_THROW(RepairTrackFile(dir / "missing.dat").value(), IoError);
 }

@@ -79,10 +79,10 @@ TEST(TrackChecksum, UpdateChecksumRewritesOnlyTheLastFourBytes) {
 TEST(InsertionPlan, ReplacesAStoredRecordUpToTheNextSection) {
     fileio::Bytes track = TrackWithStoredRecord(MakeTaggedRecord(7, {{1, 2}, {3, 4}, {5, 6}}));
     fileio::Bytes rec = MakeTaggedRecord(50, {{9, 9}});
-    InsertionOutcome out = PlanInsertion(track, rec);
-    ASSERT_TRUE(out.plan) << out.refusal;
-    const fileio::Bytes& f = out.plan->file;
-    EXPECT_TRUE(out.plan->replaced);
+    Refusable<InsertionPlan> out = PlanInsertion(track, rec);
+    ASSERT_TRUE(out) << out.refusal().Message();
+    const fileio::Bytes& f = out->file;
+    EXPECT_TRUE(out->replaced);
     EXPECT_EQ(Word(f, 20), 16u);
     EXPECT_EQ(Word(f, 24), 16u + rec.size());
     EXPECT_EQ(Word(f, 8), f.size() - 4);
@@ -98,10 +98,10 @@ TEST(InsertionPlan, ReplacesAStoredRecordUpToTheNextSection) {
 TEST(InsertionPlan, InsertsBeforeTheNextSectionWithoutAStoredRecord) {
     fileio::Bytes track = MakeTrack(3, 20, Body(60, 2)); // no tag at 3 + 32
     fileio::Bytes rec = MakeTaggedRecord(1, {});
-    InsertionOutcome out = PlanInsertion(track, rec);
-    ASSERT_TRUE(out.plan);
-    const fileio::Bytes& f = out.plan->file;
-    EXPECT_FALSE(out.plan->replaced);
+    Refusable<InsertionPlan> out = PlanInsertion(track, rec);
+    ASSERT_TRUE(out);
+    const fileio::Bytes& f = out->file;
+    EXPECT_FALSE(out->replaced);
     EXPECT_EQ(f.size(), track.size() + rec.size());
     EXPECT_EQ(Word(f, 20), 20u);
     EXPECT_EQ(Word(f, 24), 20u + rec.size());
@@ -116,9 +116,9 @@ TEST(InsertionPlan, AMagicOffsetAtOrPastTheEndMeansNoStoredRecord) {
     const std::uint32_t atEnd = static_cast<std::uint32_t>(track.size() - 32);
     for (std::uint32_t magic : {atEnd - 4, atEnd, atEnd + 1, 0xFFFFFFE0u, 0xFFFFFFFFu}) {
         fileio::StoreU32(&track[20], magic);
-        InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
-        ASSERT_TRUE(out.plan) << magic;
-        EXPECT_EQ(out.plan->offset, 10u) << magic;
+        Refusable<InsertionPlan> out = PlanInsertion(track, MakeTaggedRecord(1, {}));
+        ASSERT_TRUE(out) << magic;
+        EXPECT_EQ(out->offset, 10u) << magic;
     }
 }
 
@@ -127,22 +127,22 @@ TEST(InsertionPlan, AMagicTagThatWouldRunPastTheEndIsNoTrackFile) {
     const std::uint32_t atChecksum = static_cast<std::uint32_t>(track.size() - 4 - 32);
     for (std::uint32_t magic : {atChecksum + 1, atChecksum + 3}) {
         fileio::StoreU32(&track[20], magic);
-        InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
-        EXPECT_FALSE(out.plan) << magic;
-        ASSERT_TRUE(out.fault) << magic;
-        EXPECT_EQ(out.fault->word, 20) << magic;
-        EXPECT_EQ(out.fault->section, std::uint64_t{magic} + 32) << magic;
+        Refusable<InsertionPlan> out = PlanInsertion(track, MakeTaggedRecord(1, {}));
+        EXPECT_FALSE(out) << magic;
+        ASSERT_TRUE(out.refusal().Fault()) << magic;
+        EXPECT_EQ(out.refusal().Fault()->word, 20) << magic;
+        EXPECT_EQ(out.refusal().Fault()->section, std::uint64_t{magic} + 32) << magic;
     }
 }
 
 TEST(InsertionPlan, InsertingTwiceGivesTheSameFile) {
     fileio::Bytes track = MakeTrack(0, 8, Body(30, 3));
     fileio::Bytes rec = MakeTaggedRecord(5, {{1, 1}});
-    fileio::Bytes once = PlanInsertion(track, rec).plan->file;
-    fileio::Bytes twice = PlanInsertion(once, rec).plan->file;
+    fileio::Bytes once = PlanInsertion(track, rec)->file;
+    fileio::Bytes twice = PlanInsertion(once, rec)->file;
     EXPECT_EQ(once, twice);
     // A smaller record in its place shrinks the file accordingly.
-    fileio::Bytes smaller = PlanInsertion(once, MakeTaggedRecord(5, {})).plan->file;
+    fileio::Bytes smaller = PlanInsertion(once, MakeTaggedRecord(5, {}))->file;
     EXPECT_EQ(smaller.size(), once.size() - 4);
     EXPECT_TRUE(ChecksumIsRight(smaller));
 }
@@ -166,21 +166,21 @@ TEST_P(DamagedHeaders, AreRefusedBeforeAnythingIsBuilt) {
     fileio::Bytes body = Body(16, 6);
     std::copy(kMagicTag.begin(), kMagicTag.end(), body.begin() + 8);
     fileio::Bytes track = MakeTrack(GetParam().magic, GetParam().next, body);
-    InsertionOutcome out = PlanInsertion(track, MakeTaggedRecord(1, {}));
+    Refusable<InsertionPlan> out = PlanInsertion(track, MakeTaggedRecord(1, {}));
     if (GetParam().faultWord < 0) {
-        EXPECT_TRUE(out.plan);
+        EXPECT_TRUE(out);
         return;
     }
-    EXPECT_FALSE(out.plan);
+    EXPECT_FALSE(out);
     if (GetParam().faultWord > 0) {
-        ASSERT_TRUE(out.fault);
-        EXPECT_EQ(out.fault->kind, TrackFault::Kind::SectionPastEnd);
-        EXPECT_EQ(out.fault->word, GetParam().faultWord);
-        EXPECT_EQ(out.fault->checksumAt, 48u);
-        EXPECT_TRUE(out.refusal.empty());
+        ASSERT_TRUE(out.refusal().Fault());
+        EXPECT_EQ(out.refusal().Fault()->kind, TrackFault::Kind::SectionPastEnd);
+        EXPECT_EQ(out.refusal().Fault()->word, GetParam().faultWord);
+        EXPECT_EQ(out.refusal().Fault()->checksumAt, 48u);
+        EXPECT_EQ(out.refusal().Message(), TrackFaultText(*out.refusal().Fault(), ""));
     } else {
-        EXPECT_FALSE(out.fault);
-        EXPECT_EQ(out.refusal, msg::kNextBeforeMagic);
+        EXPECT_FALSE(out.refusal().Fault());
+        EXPECT_EQ(out.refusal().Message(), msg::kNextBeforeMagic);
     }
 }
 
@@ -199,13 +199,14 @@ INSTANTIATE_TEST_SUITE_P(Headers, DamagedHeaders,
 
 TEST(InsertionPlan, AFileShorterThanHeaderAndChecksumIsNoTrackFile) {
     for (std::size_t size : {0u, 27u, 35u}) {
-        InsertionOutcome out = PlanInsertion(fileio::Bytes(size, 0), MakeTaggedRecord(1, {}));
-        EXPECT_FALSE(out.plan);
-        ASSERT_TRUE(out.fault) << size;
-        EXPECT_EQ(out.fault->kind, TrackFault::Kind::TooShort);
-        EXPECT_EQ(out.fault->size, size);
+        Refusable<InsertionPlan> out =
+            PlanInsertion(fileio::Bytes(size, 0), MakeTaggedRecord(1, {}));
+        EXPECT_FALSE(out);
+        ASSERT_TRUE(out.refusal().Fault()) << size;
+        EXPECT_EQ(out.refusal().Fault()->kind, TrackFault::Kind::TooShort);
+        EXPECT_EQ(out.refusal().Fault()->size, size);
     }
-    EXPECT_TRUE(PlanInsertion(MakeTrack(0, 0, {}), MakeTaggedRecord(1, {})).plan);
+    EXPECT_TRUE(PlanInsertion(MakeTrack(0, 0, {}), MakeTaggedRecord(1, {})));
 }
 
 TEST(BackupPath, ReplacesTheLastExtension) {

@@ -39,22 +39,22 @@ TEST(StreamedRewrite, InsertionAndRepairMatchTheInMemoryPlans) {
         WriteBytes(track, original);
         ASSERT_TRUE(InsertMagicData(magic, track));
         const fileio::Bytes compiled = *CompileMagicTextFile(magic);
-        const InsertionOutcome planned = PlanInsertion(original, compiled);
-        ASSERT_TRUE(planned.plan);
-        EXPECT_EQ(ReadBytes(track), planned.plan->file);
+        const Refusable<InsertionPlan> planned = PlanInsertion(original, compiled);
+        ASSERT_TRUE(planned);
+        EXPECT_EQ(ReadBytes(track), planned->file);
     }
 
     fileio::Bytes broken = MakeTrack(0, 4, body, false);
     broken[8] = 1;
     WriteBytes(track, broken);
-    const TrackCheckResult before = RepairTrackFile(track);
+    const TrackCheckResult before = RepairTrackFile(track).value();
     EXPECT_FALSE(before.AllRight());
     RepairTrack(broken);
     EXPECT_EQ(ReadBytes(track), broken);
-    EXPECT_TRUE(CheckTrackFile(track).AllRight());
+    EXPECT_TRUE(CheckTrackFile(track).value().AllRight());
     // A right file is read, not replaced: the same file, nothing left beside it.
     const auto id = fileio::IdOf(track);
-    EXPECT_TRUE(RepairTrackFile(track).AllRight());
+    EXPECT_TRUE(RepairTrackFile(track).value().AllRight());
     EXPECT_EQ(fileio::IdOf(track), id);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
@@ -74,12 +74,12 @@ TEST(StreamedRewrite, TheInsertionIsThePlanWhateverTheBuffer) {
         MakeTrack(4321, 4321, body), MakeTrack(11, after, Joined({Pattern(11, 2), stored, body})),
         MakeTrack(0xFFFFFFF0u, 9000, body)};
     for (const fileio::Bytes& original : tracks) {
-        const InsertionOutcome planned = PlanInsertion(original, record);
-        ASSERT_TRUE(planned.plan);
+        const Refusable<InsertionPlan> planned = PlanInsertion(original, record);
+        ASSERT_TRUE(planned);
         for (std::size_t bufferSize : {1u, 3u, 32u, 33u, 4096u, 1u << 20}) {
             WriteBytes(track, original);
             fileio::LockedTrack locked(track);
-            const InsertionDecision decision = DecideInsertion(
+            const Refusable<InsertionLayout> decision = DecideInsertion(
                 std::span(original.data(), kTrackHeaderSize), locked.Size(),
                 [&](std::uint64_t at) {
                     std::uint8_t tag[4];
@@ -87,12 +87,12 @@ TEST(StreamedRewrite, TheInsertionIsThePlanWhateverTheBuffer) {
                     return std::equal(kMagicTag.begin(), kMagicTag.end(), tag);
                 },
                 record.size());
-            ASSERT_TRUE(decision.layout);
-            EXPECT_EQ(decision.layout->replaced, planned.plan->replaced);
-            TrackRewritePlan rewrite = InsertionRewrite(*decision.layout, record);
+            ASSERT_TRUE(decision);
+            EXPECT_EQ(decision->replaced, planned->replaced);
+            TrackRewritePlan rewrite = InsertionRewrite(*decision, record);
             rewrite.bufferSize = bufferSize;
             ASSERT_TRUE(StreamTrackRewrite(locked, rewrite));
-            EXPECT_EQ(ReadBytes(track), planned.plan->file) << bufferSize;
+            EXPECT_EQ(ReadBytes(track), planned->file) << bufferSize;
         }
     }
 }
@@ -111,7 +111,7 @@ TEST(StreamedRewrite, TheCheckReadInPiecesIsTheCheckInMemory) {
     };
     for (const fileio::Bytes& file : files) {
         WriteBytes(track, file);
-        const TrackCheckResult inMemory = CheckTrack(file), read = CheckTrackFile(track);
+        const TrackCheckResult inMemory = CheckTrack(file), read = CheckTrackFile(track).value();
         SCOPED_TRACE(file.size());
         EXPECT_EQ(read.size, inMemory.size);
         EXPECT_EQ(read.fault.has_value(), inMemory.fault.has_value());

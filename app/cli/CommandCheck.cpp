@@ -51,12 +51,22 @@ int RunCheck(const CheckArgs& args, CliUi& ui) {
         std::vector<std::string> faults;
         std::string error;
         const int done = RunGuarded(ui, [&] {
-            try {
-                checked = args.fix ? RepairTrackFile(track) : CheckTrackFile(track);
-            } catch (const Error& e) {
-                error = e.what();
-                throw;
+            Refusable<TrackCheckResult> result = [&] {
+                try {
+                    return args.fix ? RepairTrackFile(track) : CheckTrackFile(track);
+                } catch (const Error& e) {
+                    error = e.what();
+                    throw;
+                }
+            }();
+            if (!result) {
+                error = result.refusal().Message();
+                // What was printed for the files before comes first.
+                std::fflush(stdout);
+                ui.ShowRefusal(result.refusal());
+                return kExitFileProblem;
             }
+            checked = *result;
             faults = Faults(*checked);
             const std::string text = Joined(faults);
             // With --json all files are printed below, in one document.
