@@ -26,10 +26,10 @@ class CliUi final : public UserInterface {
     bool BackupWanted() override { return backup_; }
     // No status line, no cursor, and no question: a script cannot answer.
 
+  private:
     // "torvex4-cli: FILE: text" (or "torvex4-cli: text" with no file).
     void Report(const std::string& file, const std::string& text);
 
-  private:
     std::string file_;
     bool backup_ = false;
     UserInterface* previous_;

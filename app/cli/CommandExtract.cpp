@@ -10,6 +10,7 @@
 #include "MagicWriter.h"
 #include "Messages.h"
 #include "PathRules.h"
+#include "Refusal.h"
 #include "TrackShape.h"
 
 #include <CLI/CLI.hpp>
@@ -85,7 +86,8 @@ int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json, bool 
         const std::string out = OutputInFolder(last, args[i]);
         const auto [it, fresh] = firstFor.emplace(out, args[i]);
         if (!fresh) {
-            ui.Report(out, Format(msg::kCliSameOutput, it->second.c_str(), args[i].c_str()));
+            ui.ShowRefusal(
+                Refusal(Format(msg::kCliSameOutput, it->second.c_str(), args[i].c_str()), out));
             return kExitFileProblem;
         }
     }

@@ -5,6 +5,7 @@
 #include "IoError.h"
 #include "Messages.h"
 #include "PathRules.h"
+#include "Refusal.h"
 
 #include <cstdio>
 #include <new>
@@ -31,8 +32,9 @@ bool ReadTable(const std::string& exePath, CliUi& ui) {
     ui.SetFile(exePath);
     if (ReadExeTrackTable(exePath))
         return true;
-    ui.Report(exePath, Format(msg::kCliExeRefused,
-                              static_cast<unsigned long long>(fileio::FileSize(exePath)),
-                              static_cast<unsigned long long>(kGp4ExeSize)));
+    ui.ShowRefusal(Refusal(Format(msg::kCliExeRefused,
+                                  static_cast<unsigned long long>(fileio::FileSize(exePath)),
+                                  static_cast<unsigned long long>(kGp4ExeSize)),
+                           exePath));
     return false;
 }

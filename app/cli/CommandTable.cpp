@@ -6,6 +6,7 @@
 #include "JsonDocuments.h"
 #include "KestrumVar.h"
 #include "Messages.h"
+#include "Refusal.h"
 
 #include <CLI/CLI.hpp>
 
