@@ -168,7 +168,12 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     }
     if (!lines_.empty() && !Trim(lines_.back().text).empty())
         InsertLine(lines_.size(), "");
-    InsertLine(lines_.size(), "[" + std::string(section) + "]");
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about
+    // "[" + std::string + "]" in an optimised build.
+    std::string header = "[";
+    header += section;
+    header += ']';
+    InsertLine(lines_.size(), header);
     InsertLine(lines_.size(), entry);
 }
 
