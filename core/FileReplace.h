@@ -112,6 +112,7 @@ class TempFile {
     std::string name_;       // the temporary's own name inside the folder
     std::string targetName_; // the target's name inside the folder
     std::uint64_t size_ = 0;
+    std::uint64_t writtenBackTo_ = 0; // Linux: the disk writes started so far
     std::intptr_t handle_ = -1;
     std::intptr_t folder_ = -1; // POSIX: the folder, open
     int slot_ = -1;             // POSIX: its place in the signal handler's list

@@ -24,7 +24,7 @@ struct TrackPiece {
 
 // The size of each buffer the old file passes through (ChecksumPipeline
 // keeps four).
-inline constexpr std::size_t kRewriteBufferSize = 1u << 20;
+inline constexpr std::size_t kRewriteBufferSize = 256u << 10;
 
 struct TrackRewritePlan {
     std::vector<TrackPiece> pieces; // everything before the new checksum
