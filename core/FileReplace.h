@@ -43,7 +43,9 @@
 //
 // TempFile: the building block of both. Created beside its target, exclusive,
 // mode 0600, with a name that fits the file system's limit of 255 bytes
-// whatever the target's name. Bytes are streamed in with Write(). Commit()
+// whatever the target's name. Bytes are streamed in with Write(); on Linux
+// the disk writes of every 2 MiB written are started at once, without
+// waiting, so that the sync at the end has little left to do. Commit()
 // syncs it, sets its final mode, renames it over (or, with NoReplace, to) the
 // target and syncs the folder. A TempFile not committed is removed by its
 // destructor; on POSIX every live temporary is also registered so that
