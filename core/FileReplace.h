@@ -91,6 +91,10 @@ class TempFile {
     TempFile& operator=(const TempFile&) = delete;
 
     void Write(const void* data, std::size_t n);
+    // Starts the disk writes of everything written so far without waiting
+    // (Linux; elsewhere nothing): for a writer that has other work before it
+    // commits.
+    void StartDiskWrites();
     std::uint64_t Size() const { return size_; }
 
     enum class Rule { Replace, NoReplace };

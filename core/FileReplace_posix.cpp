@@ -221,17 +221,20 @@ TempFile::~TempFile() {
 void TempFile::Write(const void* data, std::size_t n) {
     WriteAll(static_cast<int>(handle_), static_cast<const std::uint8_t*>(data), n, target_);
     size_ += n;
+    // The sync in Commit() then finds most of the file on the disk already.
+    constexpr std::uint64_t kDiskWriteStep = std::uint64_t{2} << 20;
+    if (size_ - writtenBackTo_ >= kDiskWriteStep)
+        StartDiskWrites();
+}
+
+void TempFile::StartDiskWrites() {
 #ifdef __linux__
-    // Start the disk writes of what is written so far, without waiting for
-    // them: the sync in Commit() then finds most of the file on the disk
-    // already. Only a hint; a failure shows in that sync.
-    constexpr std::uint64_t kWritebackStep = std::uint64_t{2} << 20;
-    if (size_ - writtenBackTo_ >= kWritebackStep) {
+    // Only a hint: a failure shows in the sync.
+    if (size_ > writtenBackTo_)
         ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(writtenBackTo_),
                           static_cast<off_t>(size_ - writtenBackTo_), SYNC_FILE_RANGE_WRITE);
-        writtenBackTo_ = size_;
-    }
 #endif
+    writtenBackTo_ = size_;
 }
 
 void TempFile::Commit(unsigned mode, Rule rule) {

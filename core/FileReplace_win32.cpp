@@ -134,6 +134,11 @@ void TempFile::Write(const void* data, std::size_t n) {
     size_ += n;
 }
 
+void TempFile::StartDiskWrites() {
+    // Windows writes back on its own; the sync in Commit() waits for it.
+    writtenBackTo_ = size_;
+}
+
 void TempFile::Commit(unsigned /*mode*/, Rule rule) {
     HANDLE h = H(handle_);
     if (!::FlushFileBuffers(h))

@@ -92,6 +92,8 @@ bool StreamTrackRewrite(fileio::LockedTrack& track, const TrackRewritePlan& plan
             done += n;
         }
     }
+    // While the last pieces are summed, the disk takes the file.
+    temp->StartDiskWrites();
     const ChecksumPipeline::Result result = sums.Finish();
     std::uint8_t tail[kChecksumSize];
     fileio::StoreU16(tail, result.written.byteSum);
