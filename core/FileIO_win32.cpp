@@ -145,6 +145,28 @@ void WriteAllAt(HANDLE h, std::uint64_t pos, const std::uint8_t* data, std::size
     }
 }
 
+void ReadAllAt(HANDLE h, std::uint64_t pos, std::uint8_t* out, std::size_t n,
+               const std::string& path) {
+    if (pos > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()))
+        throw IoError(IoError::kReadBeyondEnd, path);
+    while (n > 0) {
+        const DWORD chunk = static_cast<DWORD>(n < kMaxChunk ? n : kMaxChunk);
+        OVERLAPPED o = At(pos);
+        DWORD got = 0;
+        if (!::ReadFile(h, out, chunk, &got, &o)) {
+            const DWORD e = ::GetLastError();
+            if (e == ERROR_HANDLE_EOF)
+                throw IoError(IoError::kReadBeyondEnd, path);
+            Fail(path, e);
+        }
+        if (got == 0)
+            throw IoError(IoError::kReadBeyondEnd, path);
+        out += got;
+        pos += got;
+        n -= got;
+    }
+}
+
 // Attributes that tell a folder or a link apart; INVALID_FILE_ATTRIBUTES when
 // nothing is there.
 DWORD AttributesOf(const std::wstring& wide) {
@@ -241,25 +263,7 @@ std::uint64_t BinaryFile::Size() const {
 }
 
 void BinaryFile::ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const {
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    if (pos > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()))
-        throw IoError(IoError::kReadBeyondEnd, path_);
-    while (n > 0) {
-        const DWORD chunk = static_cast<DWORD>(n < kMaxChunk ? n : kMaxChunk);
-        OVERLAPPED o = At(pos);
-        DWORD got = 0;
-        if (!::ReadFile(H(handle_), out, chunk, &got, &o)) {
-            const DWORD e = ::GetLastError();
-            if (e == ERROR_HANDLE_EOF)
-                throw IoError(IoError::kReadBeyondEnd, path_);
-            Fail(path_, e);
-        }
-        if (got == 0)
-            throw IoError(IoError::kReadBeyondEnd, path_);
-        out += got;
-        pos += got;
-        n -= got;
-    }
+    ReadAllAt(H(handle_), pos, static_cast<std::uint8_t*>(buffer), n, path_);
 }
 
 void BinaryFile::WriteAt(std::uint64_t pos, const void* buffer, std::size_t n) {

@@ -33,6 +33,9 @@ HANDLE H(std::intptr_t h);
 OVERLAPPED At(std::uint64_t pos);
 void WriteAllAt(HANDLE h, std::uint64_t pos, const std::uint8_t* data, std::size_t n,
                 const std::string& path);
+// Reads exactly n bytes of h at pos; fewer raise "Read beyond end of file".
+void ReadAllAt(HANDLE h, std::uint64_t pos, std::uint8_t* out, std::size_t n,
+               const std::string& path);
 DWORD AttributesOf(const std::wstring& wide);
 bool IsFolder(DWORD attributes);
 // The file that a write to path really changes: a symbolic link's target.

@@ -319,23 +319,7 @@ std::uint64_t LockedTrack::Size() const {
 }
 
 void LockedTrack::ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const {
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    while (n > 0) {
-        const DWORD chunk = static_cast<DWORD>(n < kMaxChunk ? n : kMaxChunk);
-        OVERLAPPED o = At(pos);
-        DWORD got = 0;
-        if (!::ReadFile(state_->handle, out, chunk, &got, &o)) {
-            const DWORD e = ::GetLastError();
-            if (e == ERROR_HANDLE_EOF)
-                throw IoError(IoError::kReadBeyondEnd, path_);
-            Fail(path_, e);
-        }
-        if (got == 0)
-            throw IoError(IoError::kReadBeyondEnd, path_);
-        out += got;
-        pos += got;
-        n -= got;
-    }
+    ReadAllAt(state_->handle, pos, static_cast<std::uint8_t*>(buffer), n, path_);
 }
 
 Bytes LockedTrack::ReadAll() const {
