@@ -74,8 +74,9 @@ void BM_GP4InfoReadBars(benchmark::State& state) {
 }
 BENCHMARK(BM_GP4InfoReadBars)->Apply(SetSizes);
 
-void BM_GP4InfoWriteEqualNames(benchmark::State& state) {
-    const fileio::Bytes& track = TrackWithBlock(Fields::EqualNames, state.range(0));
+// The block of a track holding fields rewritten from the list read out of it.
+void RewriteBlock(benchmark::State& state, Fields fields) {
+    const fileio::Bytes& track = TrackWithBlock(fields, state.range(0));
     const NameValueList list = ListOf(track);
     const std::uint64_t at = FindGP4InfoBlock(track)->position;
     for (auto _ : state) {
@@ -84,17 +85,14 @@ void BM_GP4InfoWriteEqualNames(benchmark::State& state) {
     }
     Done(state);
 }
+
+void BM_GP4InfoWriteEqualNames(benchmark::State& state) {
+    RewriteBlock(state, Fields::EqualNames);
+}
 BENCHMARK(BM_GP4InfoWriteEqualNames)->Apply(SetSizes);
 
 void BM_GP4InfoWriteDistinctNames(benchmark::State& state) {
-    const fileio::Bytes& track = TrackWithBlock(Fields::DistinctNames, state.range(0));
-    const NameValueList list = ListOf(track);
-    const std::uint64_t at = FindGP4InfoBlock(track)->position;
-    for (auto _ : state) {
-        Refusable<GP4InfoWritePlan> outcome = PlanGP4InfoWrite(track, at, list);
-        benchmark::DoNotOptimize(outcome->file.data());
-    }
-    Done(state);
+    RewriteBlock(state, Fields::DistinctNames);
 }
 BENCHMARK(BM_GP4InfoWriteDistinctNames)->Apply(SetSizes);
 

@@ -30,10 +30,12 @@ inline std::string CliConfigHome(const TempDir& dir) {
     return dir / "config";
 }
 
-inline CliRun RunCli(const std::vector<std::string>& args, const TempDir& dir) {
+// Runs program (torvex4-cli, or the batch program) that way.
+inline CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const TempDir& dir) {
     std::string cmd = "cd " + ShellQuote(dir.Path()) +
                       " && XDG_CONFIG_HOME=" + ShellQuote(CliConfigHome(dir)) + " " +
-                      ShellQuote(TORVEX4_CLI_EXE);
+                      ShellQuote(program);
     for (const auto& a : args)
         cmd += " " + ShellQuote(a);
     cmd += " >" + ShellQuote(dir / "cli-out.txt") + " 2>" + ShellQuote(dir / "cli-err.txt") +
@@ -44,4 +46,8 @@ inline CliRun RunCli(const std::vector<std::string>& args, const TempDir& dir) {
     run.out = ReadText(dir / "cli-out.txt");
     run.err = ReadText(dir / "cli-err.txt");
     return run;
+}
+
+inline CliRun RunCli(const std::vector<std::string>& args, const TempDir& dir) {
+    return RunProgram(TORVEX4_CLI_EXE, args, dir);
 }

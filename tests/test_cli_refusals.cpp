@@ -93,22 +93,6 @@ std::vector<std::string> FolderEntries(const TempDir& dir) {
     return names;
 }
 
-// The batch insertion, as a script starts it.
-CliRun RunBatch(const std::string& track, const std::string& magic, const TempDir& dir) {
-    const std::string cmd = "cd " + ShellQuote(dir.Path()) + " && " + ShellQuote(TORVEX4_EXE) +
-                            " " + ShellQuote(track) + " " + ShellQuote(magic) + " >" +
-                            ShellQuote(dir / "out.txt") + " 2>" + ShellQuote(dir / "err.txt") +
-                            " </dev/null";
-    const int raw = std::system(cmd.c_str());
-    CliRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadText(dir / "out.txt");
-    run.err = ReadText(dir / "err.txt");
-    std::filesystem::remove(dir / "out.txt");
-    std::filesystem::remove(dir / "err.txt");
-    return run;
-}
-
 class NotATrackFile : public ::testing::TestWithParam<NotATrack> {
   protected:
     void SetUp() override {
@@ -138,7 +122,7 @@ TEST_P(NotATrackFile, IsRefusedUnchangedByEveryWritingCommand) {
         EXPECT_EQ(FolderEntries(dir), before); // no backup, no temporary
     }
     SCOPED_TRACE("batch mode");
-    const CliRun run = RunBatch(track, magic, dir);
+    const CliRun run = RunProgram(TORVEX4_EXE, {track, magic}, dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     EXPECT_EQ(ReadBytes(track), bytes);

@@ -59,6 +59,16 @@ class GP4InfoFile : public ::testing::Test {
         kestrum::GP4InfoPos = 0;
     }
     void TearDown() override { SetUp(); }
+    // The track file becomes changed after it was read: writing the list
+    // then is refused, as the block is no longer where the read found it.
+    void ExpectAWriteAfterTheChangeRefused(const fileio::Bytes& changed) {
+        WriteBytes(track, changed);
+        SetList({"b=2"});
+        EXPECT_FALSE(WriteGP4Info(track));
+        EXPECT_EQ(ReadBytes(track), changed);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].second, msg::kGP4InfoMoved);
+    }
     RecordingUi ui;
     TempDir dir;
     std::string track = dir / "track.dat";
@@ -410,12 +420,7 @@ TEST_F(GP4InfoFile, ABlockThatMovedSinceItWasReadIsNotCut) {
     moved.insert(moved.begin(), 100, 0x77);
     moved.insert(moved.end(), {'#', 'G', 'P', '4', 'I', 'N', 'F', 'O', '|', '#'});
     const fileio::Bytes changed = MakeTrack(0, 0, moved);
-    WriteBytes(track, changed);
-    SetList({"b=2"});
-    EXPECT_FALSE(WriteGP4Info(track));
-    EXPECT_EQ(ReadBytes(track), changed);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].second, msg::kGP4InfoMoved);
+    ExpectAWriteAfterTheChangeRefused(changed);
 }
 
 // Track data that end in a byte other than 0x00 before the checksum.
@@ -448,12 +453,7 @@ TEST_F(GP4InfoFile, ABlockThatAppearedSinceTheReadIsNotFollowedByAnother) {
     WriteBytes(track, plain);
     EXPECT_FALSE(ReadGP4Info(track));
     const fileio::Bytes changed = TrackWithBlock("#GP4INFO|a|1|#");
-    WriteBytes(track, changed);
-    SetList({"b=2"});
-    EXPECT_FALSE(WriteGP4Info(track));
-    EXPECT_EQ(ReadBytes(track), changed);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].second, msg::kGP4InfoMoved);
+    ExpectAWriteAfterTheChangeRefused(changed);
 }
 
 TEST_F(GP4InfoFile, EditingWritesOnlyWhatChanges) {
