@@ -84,21 +84,22 @@ namespace {
 // file when it is not a track file: a track file's record is then read alone.
 MagicFileKind ReadFileKind(const std::string& path, fileio::Bytes& file) {
     constexpr std::size_t kFirstBytes = 64 * 1024;
-    {
-        fileio::BinaryFile f(path, fileio::Access::ReadOnly);
-        const std::uint64_t size = f.Size();
-        file.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kFirstBytes)));
-        if (!file.empty())
-            f.ReadAt(0, file.data(), file.size());
-        f.Close();
-        const bool whole = file.size() == size;
-        if (whole || ReadHeaderLine(file, false) != HeaderLine::Open) {
-            const MagicFileKind kind = DetectMagicFileKind(file);
-            if (whole || kind == MagicFileKind::TrackFile)
-                return kind;
+    fileio::BinaryFile f(path, fileio::Access::ReadOnly);
+    const std::uint64_t size = f.Size();
+    file.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kFirstBytes)));
+    if (!file.empty())
+        f.ReadAt(0, file.data(), file.size());
+    const std::size_t first = file.size();
+    if (first < size) {
+        if (ReadHeaderLine(file, false) != HeaderLine::Open &&
+            DetectMagicFileKind(file) == MagicFileKind::TrackFile) {
+            f.Close();
+            return MagicFileKind::TrackFile;
         }
+        file.resize(static_cast<std::size_t>(size));
+        f.ReadAt(first, file.data() + first, file.size() - first);
     }
-    file = fileio::ReadWholeFile(path);
+    f.Close();
     return DetectMagicFileKind(file);
 }
 

@@ -153,6 +153,33 @@ TEST_F(CliDiff, TheKindIsToldByContentNotByName) {
         "magic-text");
 }
 
+// Larger than the first bytes read to tell the kind: a magic text and a
+// record file are then read whole, and a header line whose CRs run past
+// those bytes still makes a magic text.
+TEST_F(CliDiff, KindsTakenFromBeyondTheFirstBytesRead) {
+    std::vector<std::string> bumps;
+    for (int i = 0; i < 20000; ++i)
+        bumps.push_back(std::to_string(i % 900) + "," + std::to_string(i % 7));
+    const std::string text = MakeMagicText(kBase, bumps);
+    ASSERT_GT(text.size(), 64u * 1024);
+    WriteText(dir / "big.md3", text);
+    WriteText(dir / "late.md3", std::string(70000, '\r') + text);
+    ASSERT_EQ(RunCli({"compile", dir / "big.md3", dir / "big.rec"}, dir).status, 0);
+    WriteBytes(dir / "big.dat", TrackHolding(Compiled(text)));
+    for (const auto& [a, b] :
+         std::vector<std::pair<std::string, std::string>>{{dir / "big.md3", dir / "big.dat"},
+                                                          {dir / "big.rec", dir / "big.dat"},
+                                                          {dir / "late.md3", dir / "big.rec"}}) {
+        SCOPED_TRACE(a + " against " + b);
+        const CliRun run = Diff(a, b);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(
+        json::parse(RunCli({"diff", "--json", dir / "late.md3", track}, dir).out)["a"]["kind"],
+        "magic-text");
+}
+
 TEST_F(CliDiff, ABuiltInRecordOfGp4Exe) {
     const SyntheticExe& exe = SyntheticGp4Exe();
     WriteBytes(dir / "GP4.EXE", exe.bytes);
