@@ -1,13 +1,14 @@
-#include "BatchMode.h"
+#include "app/BatchMode.h"
 
-#include "BatchUi.h"
-#include "FileIO.h"
-#include "IoError.h"
-#include "KestrumVar.h"
-#include "Messages.h"
-#include "PathRules.h"
-#include "TrackFile.h"
-#include "UserInterface.h"
+#include "app/BatchUi.h"
+#include "core/InsertMagicData.h"
+#include "core/KestrumVar.h"
+#include "core/UserInterface.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/base/PathRules.h"
+#include "core/file/FileIO.h"
+#include "core/track/TrackFile.h"
 
 ArgumentKind ClassifyArgument(const std::string& path) {
     const std::string ext = paths::UpperAscii(paths::ExtractFileExt(path));

@@ -1,10 +1,10 @@
-#include "BatchUi.h"
+#include "app/BatchUi.h"
 
-#include "FileIO.h"
-#include "Format.h"
-#include "IoError.h"
-#include "Messages.h"
-#include "PathRules.h"
+#include "core/base/Format.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/base/PathRules.h"
+#include "core/file/FileIO.h"
 
 #include <cstdio>
 #include <string>

@@ -2,7 +2,7 @@
 // text goes to standard error; a Windows build shows message boxes.
 #pragma once
 
-#include "UserInterface.h"
+#include "core/UserInterface.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "Interactive.h"
+#include "app/Interactive.h"
 
-#include "Messages.h"
-#include "ProgramWindows.h"
-#include "QtUi.h"
+#include "core/base/Messages.h"
+#include "ui/ProgramWindows.h"
+#include "ui/QtUi.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // The program's entry: two arguments run the batch insertion, anything else
 // the windows.
-#include "BatchMode.h"
-#include "Messages.h"
+#include "app/BatchMode.h"
+#include "core/base/Messages.h"
 
 #include <cstdio>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #ifdef TORVEX_HAVE_UI
-#include "Interactive.h"
+#include "app/Interactive.h"
 #endif
 
 int main(int argc, char** argv) {

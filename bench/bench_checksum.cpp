@@ -3,8 +3,9 @@
 // split (each step needs the one before), so it is the floor for any
 // implementation on one core.
 #include "BenchFiles.h"
-#include "KestrumVar.h"
-#include "TrackFile.h"
+#include "core/KestrumVar.h"
+#include "core/base/Rol16.h"
+#include "core/track/TrackFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,11 @@
 // measurement is fitted to O(N) by Google Benchmark: the work per byte stays
 // flat as the block grows, where a lookup per entry made it grow with the
 // block (80,000 names took 53 s, 200,000 equal names 84 s).
-#include "GP4Info.h"
-#include "TrackFile.h"
+#include "core/GP4Info.h"
+#include "core/track/TrackFile.h"
 
 #include "TestSupport.h"
+#include "core/track/GP4InfoBlock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,9 @@
 // checksum and writes the file once, to a temporary beside it that is synced
 // to the disk and renamed: the copy's work plus the checksum and the sync.
 #include "BenchFiles.h"
-#include "FileIO.h"
-#include "TrackFile.h"
+#include "core/InsertMagicData.h"
+#include "core/file/FileIO.h"
+#include "core/track/TrackFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,12 +5,13 @@
 // 5 MiB, 64 MiB and a sparse 1 GiB track, and the streamed checksum beside
 // the bare serial chain.
 #include "BenchFiles.h"
-#include "FileIO.h"
-#include "GP4Info.h"
-#include "KestrumVar.h"
-#include "TrackCheck.h"
-#include "TrackFile.h"
-#include "TrackRewrite.h"
+#include "core/GP4Info.h"
+#include "core/InsertMagicData.h"
+#include "core/KestrumVar.h"
+#include "core/file/FileIO.h"
+#include "core/track/TrackCheck.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackRewrite.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
-#include "MagicCompiler.h"
+#include "core/MagicCompiler.h"
 
-#include "FileReplace.h"
-#include "IntegerRule.h"
-#include "MagicLayout.h"
-#include "Messages.h"
-#include "UserInterface.h"
+#include "core/UserInterface.h"
+#include "core/base/IntegerRule.h"
+#include "core/base/Messages.h"
+#include "core/file/FileReplace.h"
+#include "core/magic/MagicLayout.h"
 
 #include <string_view>
 

@@ -9,7 +9,7 @@
 // ParseMagicInteger; lines are counted, labels never compared.
 #pragma once
 
-#include "FileIO.h"
+#include "core/file/FileIO.h"
 
 #include <optional>
 #include <span>

@@ -1,15 +1,15 @@
-#include "MagicSource.h"
+#include "core/MagicSource.h"
 
-#include "Format.h"
-#include "Gp4Exe.h"
-#include "IntegerRule.h"
-#include "IoError.h"
-#include "KestrumVar.h"
-#include "MagicCompiler.h"
-#include "MagicExtract.h"
-#include "MagicLayout.h"
-#include "Messages.h"
-#include "UserInterface.h"
+#include "core/Gp4Exe.h"
+#include "core/KestrumVar.h"
+#include "core/MagicCompiler.h"
+#include "core/MagicExtract.h"
+#include "core/UserInterface.h"
+#include "core/base/Format.h"
+#include "core/base/IntegerRule.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/magic/MagicLayout.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // "PATH:N".
 #pragma once
 
-#include "FileIO.h"
+#include "core/file/FileIO.h"
 
 #include <cstdint>
 #include <functional>

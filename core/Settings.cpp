@@ -1,12 +1,12 @@
-#include "Settings.h"
+#include "core/Settings.h"
 
-#include "FileIO.h"
-#include "IniFile.h"
-#include "IoError.h"
-#include "KestrumVar.h"
-#include "Messages.h"
-#include "PathRules.h"
-#include "Utf8.h"
+#include "core/KestrumVar.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/base/PathRules.h"
+#include "core/base/Utf8.h"
+#include "core/file/FileIO.h"
+#include "core/ini/IniFile.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "UserInterface.h"
+#include "core/UserInterface.h"
 
-#include "Messages.h"
-#include "Refusal.h"
+#include "core/base/Messages.h"
+#include "core/base/Refusal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // fuzzer keeps, and a scratch folder for the targets that work on real files.
 #pragma once
 
-#include "FileIO.h"
+#include "core/file/FileIO.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,12 +3,13 @@
 // itself would read or write.
 //   torvex_fuzz_seeds FOLDER
 #include "FuzzSupport.h"
-#include "GP4Info.h"
-#include "Gp4Exe.h"
-#include "KestrumVar.h"
-#include "MagicLayout.h"
-#include "MagicWriter.h"
-#include "TrackFile.h"
+#include "core/GP4Info.h"
+#include "core/Gp4Exe.h"
+#include "core/KestrumVar.h"
+#include "core/magic/MagicLayout.h"
+#include "core/magic/MagicWriter.h"
+#include "core/track/GP4InfoBlock.h"
+#include "core/track/TrackFile.h"
 
 #include <filesystem>
 #include <iostream>

@@ -6,11 +6,11 @@
 // replaced all but length 17. When a track's entry passes the checks, the
 // command writes a magic text file that compiles back to that record.
 #include "FuzzSupport.h"
-#include "Gp4Exe.h"
-#include "IoError.h"
-#include "KestrumVar.h"
-#include "MagicCompiler.h"
-#include "MagicLayout.h"
+#include "core/Gp4Exe.h"
+#include "core/KestrumVar.h"
+#include "core/MagicCompiler.h"
+#include "core/base/IoError.h"
+#include "core/magic/MagicLayout.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -8,11 +8,12 @@
 // reads back the same way. The file functions do on disk exactly what the
 // byte functions do.
 #include "FuzzSupport.h"
-#include "GP4Info.h"
-#include "KestrumVar.h"
-#include "Messages.h"
-#include "TrackFile.h"
-#include "TrackShape.h"
+#include "core/GP4Info.h"
+#include "core/KestrumVar.h"
+#include "core/base/Messages.h"
+#include "core/track/GP4InfoBlock.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackShape.h"
 
 #include <algorithm>
 

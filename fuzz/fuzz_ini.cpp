@@ -2,8 +2,8 @@
 // same text; a value written reads back, from memory and from the saved file;
 // writing it again changes nothing; and no other key changes its value.
 #include "FuzzSupport.h"
-#include "IniFile.h"
-#include "PathRules.h"
+#include "core/base/PathRules.h"
+#include "core/ini/IniFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -11,12 +11,13 @@
 // was and the user told why, naming the track file when it is no track file,
 // and no temporary file stays behind.
 #include "FuzzSupport.h"
-#include "MagicCompiler.h"
-#include "MagicLayout.h"
-#include "Messages.h"
-#include "TrackFile.h"
-#include "TrackShape.h"
-#include "UserInterface.h"
+#include "core/InsertMagicData.h"
+#include "core/MagicCompiler.h"
+#include "core/UserInterface.h"
+#include "core/base/Messages.h"
+#include "core/magic/MagicLayout.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackShape.h"
 
 #include <algorithm>
 #include <string_view>

@@ -2,10 +2,10 @@
 // well-formed tagged record, and writing that record as text and compiling
 // the text again gives the same record byte for byte.
 #include "FuzzSupport.h"
-#include "KestrumVar.h"
-#include "MagicCompiler.h"
-#include "MagicLayout.h"
-#include "MagicWriter.h"
+#include "core/KestrumVar.h"
+#include "core/MagicCompiler.h"
+#include "core/magic/MagicLayout.h"
+#include "core/magic/MagicWriter.h"
 
 #include <algorithm>
 #include <string_view>

@@ -4,13 +4,13 @@
 // 0xFFFF after it. Written as text and compiled, that record comes back; a
 // bump table that ends in half a pair gets the terminator as its other half.
 #include "FuzzSupport.h"
-#include "IoError.h"
-#include "KestrumVar.h"
-#include "MagicCompiler.h"
-#include "MagicExtract.h"
-#include "MagicLayout.h"
-#include "MagicWriter.h"
-#include "TrackFile.h"
+#include "core/KestrumVar.h"
+#include "core/MagicCompiler.h"
+#include "core/MagicExtract.h"
+#include "core/base/IoError.h"
+#include "core/magic/MagicLayout.h"
+#include "core/magic/MagicWriter.h"
+#include "core/track/TrackFile.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // same value for such a text and, for any other, the digits read before the
 // first character that does not belong.
 #include "FuzzSupport.h"
-#include "IntegerRule.h"
+#include "core/base/IntegerRule.h"
 
 #include <charconv>
 #include <string_view>

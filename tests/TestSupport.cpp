@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "Gp4Exe.h"
-#include "IoError.h"
-#include "KestrumVar.h"
-#include "MagicLayout.h"
-#include "TrackFile.h"
+#include "core/Gp4Exe.h"
+#include "core/KestrumVar.h"
+#include "core/base/IoError.h"
+#include "core/magic/MagicLayout.h"
+#include "core/track/TrackFile.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // records what it was told, and builders for track files and magic texts.
 #pragma once
 
-#include "FileIO.h"
-#include "UserInterface.h"
+#include "core/UserInterface.h"
+#include "core/file/FileIO.h"
 
 #include <cstdint>
 #include <deque>

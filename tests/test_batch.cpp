@@ -1,7 +1,7 @@
 // The batch insertion, run as the real program.
-#include "BatchMode.h"
 #include "TestSupport.h"
-#include "TrackFile.h"
+#include "app/BatchMode.h"
+#include "core/track/TrackFile.h"
 
 #include <gtest/gtest.h>
 

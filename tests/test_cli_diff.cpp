@@ -4,14 +4,14 @@
 #if !defined(_WIN32)
 
 #include "CliProcess.h"
-#include "Gp4Exe.h"
-#include "KestrumVar.h"
-#include "MagicCompiler.h"
-#include "MagicLayout.h"
-#include "Messages.h"
 #include "TestSupport.h"
-#include "TrackCheck.h"
-#include "TrackFile.h"
+#include "core/Gp4Exe.h"
+#include "core/KestrumVar.h"
+#include "core/MagicCompiler.h"
+#include "core/base/Messages.h"
+#include "core/magic/MagicLayout.h"
+#include "core/track/TrackCheck.h"
+#include "core/track/TrackFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

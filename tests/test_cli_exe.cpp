@@ -2,12 +2,12 @@
 #if !defined(_WIN32)
 
 #include "CliProcess.h"
-#include "Gp4Exe.h"
-#include "KestrumVar.h"
-#include "MagicLayout.h"
-#include "MagicWriter.h"
-#include "Messages.h"
 #include "TestSupport.h"
+#include "core/Gp4Exe.h"
+#include "core/KestrumVar.h"
+#include "core/base/Messages.h"
+#include "core/magic/MagicLayout.h"
+#include "core/magic/MagicWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #if !defined(_WIN32)
 
 #include "CliProcess.h"
-#include "MagicCompiler.h"
-#include "Messages.h"
 #include "TestSupport.h"
-#include "TrackCheck.h"
-#include "TrackFile.h"
-#include "TrackShape.h"
+#include "core/MagicCompiler.h"
+#include "core/base/Messages.h"
+#include "core/track/TrackCheck.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackShape.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 #if !defined(_WIN32)
 
 #include "CliProcess.h"
-#include "KestrumVar.h"
-#include "MagicCompiler.h"
-#include "MagicLayout.h"
-#include "MagicWriter.h"
-#include "Messages.h"
 #include "TestSupport.h"
-#include "TrackFile.h"
-#include "TrackShape.h"
+#include "core/KestrumVar.h"
+#include "core/MagicCompiler.h"
+#include "core/base/Messages.h"
+#include "core/magic/MagicLayout.h"
+#include "core/magic/MagicWriter.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackShape.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #if !defined(_WIN32)
 
 #include "CliProcess.h"
-#include "Messages.h"
 #include "TestSupport.h"
-#include "TrackFile.h"
-#include "TrackShape.h"
+#include "core/base/Messages.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackShape.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #if !defined(_WIN32)
 
 #include "CliProcess.h"
-#include "Messages.h"
 #include "TestSupport.h"
-#include "TrackCheck.h"
-#include "TrackShape.h"
+#include "core/base/Messages.h"
+#include "core/track/TrackCheck.h"
+#include "core/track/TrackShape.h"
 
 #include <gtest/gtest.h>
 

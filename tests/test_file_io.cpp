@@ -1,7 +1,7 @@
 // The file layer: error codes and the atomic replacement.
-#include "FileIO.h"
-#include "IoError.h"
 #include "TestSupport.h"
+#include "core/base/IoError.h"
+#include "core/file/FileIO.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,13 @@
 #if !defined(_WIN32)
 
 #include "CliProcess.h"
-#include "FileReplace.h"
-#include "IniFile.h"
-#include "IoError.h"
 #include "TestSupport.h"
-#include "TrackCheck.h"
-#include "TrackFile.h"
+#include "core/InsertMagicData.h"
+#include "core/base/IoError.h"
+#include "core/file/FileReplace.h"
+#include "core/ini/IniFile.h"
+#include "core/track/TrackCheck.h"
+#include "core/track/TrackFile.h"
 
 #include <gtest/gtest.h>
 

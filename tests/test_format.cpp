@@ -1,6 +1,6 @@
-#include "Format.h"
-#include "IoError.h"
-#include "Messages.h"
+#include "core/base/Format.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 // The GP4info block at the end of a track file: written, read back, and the
 // blocks a reader meets in files written by hand.
-#include "GP4Info.h"
-#include "IoError.h"
-#include "KestrumVar.h"
-#include "Messages.h"
 #include "TestSupport.h"
-#include "TrackFile.h"
-#include "TrackShape.h"
+#include "core/GP4Info.h"
+#include "core/KestrumVar.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/track/GP4InfoBlock.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackShape.h"
 
 #include <gtest/gtest.h>
 

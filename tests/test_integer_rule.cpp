@@ -1,5 +1,5 @@
-#include "IntegerRule.h"
 #include "TestSupport.h"
+#include "core/base/IntegerRule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
 // The magic text format in both directions: compiler and writer.
-#include "IoError.h"
-#include "MagicCompiler.h"
-#include "MagicLayout.h"
-#include "MagicWriter.h"
 #include "TestSupport.h"
+#include "core/KestrumVar.h"
+#include "core/MagicCompiler.h"
+#include "core/MagicTextFile.h"
+#include "core/base/IoError.h"
+#include "core/magic/MagicLayout.h"
+#include "core/magic/MagicWriter.h"
 
 #include <gtest/gtest.h>
 

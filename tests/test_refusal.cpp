@@ -1,15 +1,15 @@
 // Refusals as values: the message, the file it is about, and how it reaches
 // the user.
-#include "IoError.h"
-#include "Refusal.h"
 #include "TestSupport.h"
-#include "TrackShape.h"
+#include "core/base/IoError.h"
+#include "core/base/Refusal.h"
+#include "core/track/TrackShape.h"
 
 #include <gtest/gtest.h>
 
 TEST(Refusal, TheWrapperNamesTheFileAndAFaultsMessageNamesItToo) {
     const TrackFault tooShort{TrackFault::Kind::TooShort, 10};
-    Refusal fault(tooShort);
+    Refusal fault = TrackRefusal(tooShort);
     fault.About("a.dat").About("b.dat"); // the first file named stays
     EXPECT_EQ(fault.Path(), "a.dat");
     EXPECT_EQ(fault.Message(), TrackFaultText(tooShort, "a.dat"));

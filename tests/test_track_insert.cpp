@@ -1,9 +1,10 @@
 // Track files: the checksum, the insertion plan, and the insertion on disk.
-#include "IoError.h"
-#include "MagicLayout.h"
-#include "Messages.h"
 #include "TestSupport.h"
-#include "TrackFile.h"
+#include "core/InsertMagicData.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/magic/MagicLayout.h"
+#include "core/track/TrackFile.h"
 
 #include <gtest/gtest.h>
 

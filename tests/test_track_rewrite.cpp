@@ -1,13 +1,15 @@
 // The streamed rewrite gives, byte for byte, what the planning functions
 // build in memory, also when the file passes through the buffer many times.
-#include "GP4Info.h"
-#include "KestrumVar.h"
-#include "MagicCompiler.h"
-#include "MagicLayout.h"
 #include "TestSupport.h"
-#include "TrackCheck.h"
-#include "TrackFile.h"
-#include "TrackRewrite.h"
+#include "core/GP4Info.h"
+#include "core/InsertMagicData.h"
+#include "core/KestrumVar.h"
+#include "core/MagicCompiler.h"
+#include "core/magic/MagicLayout.h"
+#include "core/track/GP4InfoBlock.h"
+#include "core/track/TrackCheck.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackRewrite.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // order, frames.
 #include "ui_test_harness.h"
 
-#include "FileNameEdit.h"
-#include "InputBox.h"
-#include "IoError.h"
-#include "MessageBoxes.h"
-#include "Messages.h"
-#include "StringGrid.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "ui/FileNameEdit.h"
+#include "ui/InputBox.h"
+#include "ui/MessageBoxes.h"
+#include "ui/StringGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "DpiScale.h"
+#include "ui/DpiScale.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // staying in step with the entries they show.
 #include "ui_test_harness.h"
 
-#include "FileNameEdit.h"
-#include "KestrumVar.h"
-#include "Messages.h"
-#include "StringGrid.h"
+#include "core/KestrumVar.h"
+#include "core/base/Messages.h"
+#include "ui/FileNameEdit.h"
+#include "ui/StringGrid.h"
 
 #include <QApplication>
 #include <QClipboard>

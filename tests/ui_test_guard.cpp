@@ -4,11 +4,11 @@
 // fails, and its error box waits until the key that asked has been handled.
 #include "ui_test_harness.h"
 
-#include "FileNameEdit.h"
-#include "KestrumVar.h"
-#include "Messages.h"
-#include "StringGrid.h"
-#include "UiGuard.h"
+#include "core/KestrumVar.h"
+#include "core/base/Messages.h"
+#include "ui/FileNameEdit.h"
+#include "ui/StringGrid.h"
+#include "ui/UiGuard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "ui_test_harness.h"
 
-#include "FileNameEdit.h"
-#include "InputBox.h"
-#include "KestrumVar.h"
-#include "MagicLayout.h"
-#include "MessageBoxes.h"
-#include "Settings.h"
+#include "core/KestrumVar.h"
+#include "core/Settings.h"
+#include "core/magic/MagicLayout.h"
+#include "ui/FileNameEdit.h"
+#include "ui/InputBox.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,9 +4,9 @@
 // settings file.
 #pragma once
 
-#include "ProgramWindows.h"
-#include "QtUi.h"
 #include "TestSupport.h"
+#include "ui/ProgramWindows.h"
+#include "ui/QtUi.h"
 
 #include <QMessageBox>
 #include <QString>

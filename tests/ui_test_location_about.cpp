@@ -1,9 +1,9 @@
 // The location dialog's check of the file its field names, and the About box.
 #include "ui_test_harness.h"
 
-#include "FileNameEdit.h"
-#include "Gp4Exe.h"
-#include "Messages.h"
+#include "core/Gp4Exe.h"
+#include "core/base/Messages.h"
+#include "ui/FileNameEdit.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -3,15 +3,15 @@
 // command, the settings kept between runs, and whole commands.
 #include "ui_test_harness.h"
 
-#include "FileDropTarget.h"
-#include "FileNameEdit.h"
-#include "Gp4Exe.h"
-#include "KestrumVar.h"
-#include "Messages.h"
-#include "PathRules.h"
-#include "ProgramIcon.h"
-#include "Settings.h"
-#include "TrackFile.h"
+#include "core/Gp4Exe.h"
+#include "core/KestrumVar.h"
+#include "core/Settings.h"
+#include "core/base/Messages.h"
+#include "core/base/PathRules.h"
+#include "core/track/TrackFile.h"
+#include "ui/FileDropTarget.h"
+#include "ui/FileNameEdit.h"
+#include "ui/ProgramIcon.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The window tests' own guard: a test never reads or writes a settings file outside its scratch
 // folder (on Windows the program keeps it beside the executable, here the test program), and a
 // test that would is stopped with a message rather than a crash.
-#include "Settings.h"
+#include "core/Settings.h"
 #include "ui_test_harness.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "FileDropTarget.h"
+#include "ui/FileDropTarget.h"
 
-#include "QtUi.h"
+#include "ui/QtText.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

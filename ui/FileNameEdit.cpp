@@ -1,9 +1,9 @@
-#include "FileNameEdit.h"
+#include "ui/FileNameEdit.h"
 
-#include "FileIO.h"
-#include "PathRules.h"
-#include "QtUi.h"
-#include "UiGuard.h"
+#include "core/base/PathRules.h"
+#include "core/file/FileIO.h"
+#include "ui/QtUi.h"
+#include "ui/UiGuard.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

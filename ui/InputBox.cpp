@@ -1,7 +1,7 @@
-#include "InputBox.h"
+#include "ui/InputBox.h"
 
-#include "Messages.h"
-#include "QtText.h"
+#include "core/base/Messages.h"
+#include "ui/QtText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "KestrumAbout.h"
+#include "ui/KestrumAbout.h"
 
-#include "DpiScale.h"
-#include "Messages.h"
-#include "QtText.h"
-#include "UiGuard.h"
+#include "core/base/Messages.h"
+#include "ui/DpiScale.h"
+#include "ui/QtText.h"
+#include "ui/UiGuard.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,14 +1,15 @@
-#include "KestrumGP4Info.h"
+#include "ui/KestrumGP4Info.h"
 
-#include "DpiScale.h"
-#include "FileNameEdit.h"
-#include "Format.h"
-#include "GP4Info.h"
-#include "KestrumVar.h"
-#include "Messages.h"
-#include "QtUi.h"
-#include "StringGrid.h"
-#include "UiGuard.h"
+#include "core/GP4Info.h"
+#include "core/KestrumVar.h"
+#include "core/base/Format.h"
+#include "core/base/Messages.h"
+#include "ui/DpiScale.h"
+#include "ui/FileNameEdit.h"
+#include "ui/QtUi.h"
+#include "ui/StringGrid.h"
+#include "ui/UiGuard.h"
+#include "core/track/GP4InfoBlock.h"
 
 #include <QFrame>
 #include <QPushButton>

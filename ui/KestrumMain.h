@@ -4,6 +4,8 @@
 // the commands, and hands every command over to the core.
 #pragma once
 
+#include "ui/MainWindowSeam.h"
+
 #include <QMainWindow>
 
 #include <string>
@@ -22,7 +24,7 @@ class TFAbout;
 class TFEditGP4info;
 class TFGP4Location;
 
-class TFKestrum : public QMainWindow {
+class TFKestrum : public QMainWindow, public MainWindowSeam {
     Q_OBJECT
 
   public:
@@ -52,8 +54,10 @@ class TFKestrum : public QMainWindow {
     QAction* SetGP4EXElocation1;
     QAction* About1;
 
-    bool BackupChecked() const;
-    void SetStatusText(const QString& text);
+    bool BackupChecked() const override;
+    void SetStatusText(const QString& text) override;
+    QFileDialog* SaveDialog() const override { return SDMagic; }
+    QWidget* Window() override { return this; }
     QString StatusText() const;
 
     void FormCreate();

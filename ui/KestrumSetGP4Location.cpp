@@ -1,13 +1,13 @@
-#include "KestrumSetGP4Location.h"
+#include "ui/KestrumSetGP4Location.h"
 
-#include "DpiScale.h"
-#include "FileIO.h"
-#include "FileNameEdit.h"
-#include "Format.h"
-#include "Gp4Exe.h"
-#include "Messages.h"
-#include "QtUi.h"
-#include "UiGuard.h"
+#include "core/Gp4Exe.h"
+#include "core/base/Format.h"
+#include "core/base/Messages.h"
+#include "core/file/FileIO.h"
+#include "ui/DpiScale.h"
+#include "ui/FileNameEdit.h"
+#include "ui/QtUi.h"
+#include "ui/UiGuard.h"
 
 #include <QLabel>
 #include <QPushButton>

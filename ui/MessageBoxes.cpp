@@ -1,8 +1,8 @@
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
-#include "IoError.h"
-#include "Messages.h"
-#include "QtUi.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "ui/QtText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // stopped a command.
 #pragma once
 
-#include "UserInterface.h"
+#include "core/UserInterface.h"
 
 #include <QMessageBox>
 #include <QString>

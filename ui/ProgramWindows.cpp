@@ -1,7 +1,7 @@
-#include "ProgramWindows.h"
+#include "ui/ProgramWindows.h"
 
-#include "FileNameEdit.h"
-#include "QtUi.h"
+#include "ui/FileNameEdit.h"
+#include "ui/QtUi.h"
 
 ProgramWindows::ProgramWindows(QtUi& ui)
     : FKestrum(), FAbout(&FKestrum), FEditGP4info(&FKestrum), FGP4Location(&FKestrum), ui_(ui) {

@@ -4,10 +4,10 @@
 // modally when asked for.
 #pragma once
 
-#include "KestrumAbout.h"
-#include "KestrumGP4Info.h"
-#include "KestrumMain.h"
-#include "KestrumSetGP4Location.h"
+#include "ui/KestrumAbout.h"
+#include "ui/KestrumGP4Info.h"
+#include "ui/KestrumMain.h"
+#include "ui/KestrumSetGP4Location.h"
 
 class QtUi;
 

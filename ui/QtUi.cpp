@@ -1,9 +1,9 @@
-#include "QtUi.h"
+#include "ui/QtUi.h"
 
-#include "InputBox.h"
-#include "KestrumMain.h"
-#include "MessageBoxes.h"
-#include "PathRules.h"
+#include "core/base/PathRules.h"
+#include "ui/InputBox.h"
+#include "ui/MainWindowSeam.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,7 +99,8 @@ void QtUi::SetBusy(bool busy) {
 
 std::string QtUi::AskText(const std::string& caption, const std::string& prompt,
                           const std::string& initial) {
-    InputBox box(ToQt(caption), ToQt(prompt), ToQt(initial), main_);
+    InputBox box(ToQt(caption), ToQt(prompt), ToQt(initial),
+                 main_ != nullptr ? main_->Window() : nullptr);
     ExecModal(box);
     return FromQt(box.Answer());
 }
@@ -108,7 +109,7 @@ std::optional<std::string> QtUi::AskSaveFileName(const std::string& title,
                                                  const std::string& filter,
                                                  const std::string& defaultExt) {
     std::unique_ptr<QFileDialog> own;
-    QFileDialog* dialog = main_ != nullptr ? main_->SDMagic : nullptr;
+    QFileDialog* dialog = main_ != nullptr ? main_->SaveDialog() : nullptr;
     if (dialog == nullptr) {
         own = std::make_unique<QFileDialog>();
         dialog = own.get();

@@ -5,8 +5,8 @@
 // answer all of them.
 #pragma once
 
-#include "QtText.h"
-#include "UserInterface.h"
+#include "core/UserInterface.h"
+#include "ui/QtText.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +16,8 @@
 
 class QDialog;
 class QFileDialog;
+class MainWindowSeam;
 class QWidget;
-class TFKestrum;
 
 class QtUi : public UserInterface {
   public:
@@ -32,7 +32,7 @@ class QtUi : public UserInterface {
     static QtUi& Current();
 
     // The window whose check box, status line and save dialog the core uses.
-    void AttachMainWindow(TFKestrum* window) { main_ = window; }
+    void AttachMainWindow(MainWindowSeam* window) { main_ = window; }
 
     using UserInterface::ShowMessage;
     void ShowMessage(MessageType type, const std::string& text, const std::string& path) override;
@@ -62,7 +62,7 @@ class QtUi : public UserInterface {
     UserInterface* previousUi_ = nullptr;
     QtUi* previousQt_ = nullptr;
     bool installedHere_ = false;
-    TFKestrum* main_ = nullptr;
+    MainWindowSeam* main_ = nullptr;
     int busyDepth_ = 0;
 };
 

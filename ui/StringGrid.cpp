@@ -1,6 +1,6 @@
-#include "StringGrid.h"
+#include "ui/StringGrid.h"
 
-#include "DpiScale.h"
+#include "ui/DpiScale.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -13,7 +13,7 @@
 // can end the edit and delete the cell editor.
 #pragma once
 
-#include "UiReply.h"
+#include "ui/UiReply.h"
 
 #include <QTableWidget>
 

@@ -7,8 +7,8 @@
 // work in Guarded.
 #pragma once
 
-#include "UiReply.h"
-#include "UserInterface.h"
+#include "core/UserInterface.h"
+#include "ui/UiReply.h"
 
 #include <QMetaObject>
 #include <QObject>

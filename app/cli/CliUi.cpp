@@ -1,7 +1,7 @@
-#include "CliUi.h"
+#include "app/cli/CliUi.h"
 
-#include "IoError.h"
-#include "Messages.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
 
 #include <cstdio>
 

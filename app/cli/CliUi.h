@@ -3,7 +3,7 @@
 // message is about, or else the file the command is working on.
 #pragma once
 
-#include "UserInterface.h"
+#include "core/UserInterface.h"
 
 #include <string>
 

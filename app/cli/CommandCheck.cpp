@@ -1,12 +1,12 @@
 // check: the trailing checksum and the header word at 8 of track files.
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "FileIO.h"
-#include "FileReplace.h"
-#include "IoError.h"
-#include "JsonDocuments.h"
-#include "Messages.h"
-#include "TrackCheck.h"
+#include "app/cli/JsonDocuments.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/file/FileIO.h"
+#include "core/file/FileReplace.h"
+#include "core/track/TrackCheck.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,8 +1,8 @@
 // compile: a magic text file into a record file (the tag and the record).
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "MagicCompiler.h"
-#include "Messages.h"
+#include "core/MagicCompiler.h"
+#include "core/base/Messages.h"
 
 #include <CLI/CLI.hpp>
 

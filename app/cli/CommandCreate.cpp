@@ -1,12 +1,12 @@
 // create: magic text files from the built-in records of GP4.EXE.
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "FileIO.h"
-#include "Gp4Exe.h"
-#include "IntegerRule.h"
-#include "IoError.h"
-#include "Messages.h"
-#include "PathRules.h"
+#include "core/Gp4Exe.h"
+#include "core/base/IntegerRule.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/base/PathRules.h"
+#include "core/file/FileIO.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,14 +1,14 @@
 // diff: what differs between two magic records, wherever each comes from.
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "FileIO.h"
-#include "IntegerRule.h"
-#include "IoError.h"
-#include "JsonDocuments.h"
-#include "KestrumVar.h"
-#include "MagicDiff.h"
-#include "MagicSource.h"
-#include "Messages.h"
+#include "app/cli/JsonDocuments.h"
+#include "core/KestrumVar.h"
+#include "core/MagicSource.h"
+#include "core/base/IntegerRule.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/file/FileIO.h"
+#include "core/magic/MagicDiff.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,17 +1,17 @@
 // extract: the record stored in track files, as magic text files or JSON.
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "FileIO.h"
-#include "IoError.h"
-#include "JsonDocuments.h"
-#include "KestrumVar.h"
-#include "MagicExtract.h"
-#include "MagicRecord.h"
-#include "MagicWriter.h"
-#include "Messages.h"
-#include "PathRules.h"
-#include "Refusal.h"
-#include "TrackShape.h"
+#include "app/cli/JsonDocuments.h"
+#include "core/KestrumVar.h"
+#include "core/MagicExtract.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/base/PathRules.h"
+#include "core/base/Refusal.h"
+#include "core/file/FileIO.h"
+#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicWriter.h"
+#include "core/track/TrackShape.h"
 
 #include <CLI/CLI.hpp>
 

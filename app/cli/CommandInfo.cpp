@@ -1,11 +1,12 @@
 // info: the GP4info block of a track file.
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "FileIO.h"
-#include "GP4Info.h"
-#include "IoError.h"
-#include "JsonDocuments.h"
-#include "Messages.h"
+#include "app/cli/JsonDocuments.h"
+#include "core/GP4Info.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/file/FileIO.h"
+#include "core/track/GP4InfoBlock.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,8 +1,9 @@
 // insert: compiles a magic text file and puts its record into a track file.
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "Messages.h"
-#include "TrackFile.h"
+#include "core/InsertMagicData.h"
+#include "core/base/Messages.h"
+#include "core/track/TrackFile.h"
 
 #include <CLI/CLI.hpp>
 

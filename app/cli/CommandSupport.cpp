@@ -1,11 +1,11 @@
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "FileIO.h"
-#include "Gp4Exe.h"
-#include "IoError.h"
-#include "Messages.h"
-#include "PathRules.h"
-#include "Refusal.h"
+#include "core/Gp4Exe.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/base/PathRules.h"
+#include "core/base/Refusal.h"
+#include "core/file/FileIO.h"
 
 #include <cstdio>
 #include <new>

@@ -1,12 +1,12 @@
 // table: the 17 built-in records of GP4.EXE.
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "FileIO.h"
-#include "Gp4Exe.h"
-#include "JsonDocuments.h"
-#include "KestrumVar.h"
-#include "Messages.h"
-#include "Refusal.h"
+#include "app/cli/JsonDocuments.h"
+#include "core/Gp4Exe.h"
+#include "core/KestrumVar.h"
+#include "core/base/Messages.h"
+#include "core/base/Refusal.h"
+#include "core/file/FileIO.h"
 
 #include <CLI/CLI.hpp>
 

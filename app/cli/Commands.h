@@ -3,8 +3,8 @@
 // the outcome into an exit status and lines on standard output.
 #pragma once
 
-#include "CliUi.h"
-#include "Format.h"
+#include "app/cli/CliUi.h"
+#include "core/base/Format.h"
 
 #include <functional>
 #include <optional>

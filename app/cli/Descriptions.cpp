@@ -1,8 +1,8 @@
-#include "Commands.h"
+#include "app/cli/Commands.h"
 
-#include "FileIO.h"
-#include "IoError.h"
-#include "Settings.h"
+#include "core/Settings.h"
+#include "core/base/IoError.h"
+#include "core/file/FileIO.h"
 
 void LoadDescriptions(const std::optional<std::string>& iniPath) {
     if (!iniPath) {

@@ -1,7 +1,7 @@
-#include "JsonDocuments.h"
+#include "app/cli/JsonDocuments.h"
 
-#include "IoError.h"
-#include "Messages.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
 
 #include <cstdio>
 

@@ -3,11 +3,11 @@
 // in which they are set; texts that are not UTF-8 are read as Latin-1.
 #pragma once
 
-#include "KestrumVar.h"
-#include "MagicDiff.h"
-#include "MagicRecord.h"
-#include "NameValueList.h"
-#include "TrackCheck.h"
+#include "core/KestrumVar.h"
+#include "core/base/NameValueList.h"
+#include "core/magic/MagicDiff.h"
+#include "core/magic/MagicRecord.h"
+#include "core/track/TrackCheck.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,12 +2,12 @@
 // Results go to standard output, messages to standard error as
 // "torvex4-cli: FILE: message"; the exit status is 0 on success, 1 for a file
 // problem and 2 for wrong usage.
-#include "CliUi.h"
-#include "Commands.h"
+#include "app/cli/CliUi.h"
+#include "app/cli/Commands.h"
 
-#include "IoError.h"
-#include "Messages.h"
 #include "Version.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,0 +1,182 @@
+// Writing files without ever losing one of the user's. This comment is the
+// whole manual of this part of the file layer.
+//
+// Every file the program writes goes through one of three doors.
+//
+// WriteOutput(path, bytes, options): a file the program creates (an extracted
+// magic text, a compiled record, a magic4_NN.md3, a backup copy, the settings
+// file). What stands at path decides:
+//   - nothing: the file is created atomically (a TempFile beside it, synced,
+//     renamed into place without replacing anything that appeared meanwhile);
+//   - a regular file: replaced atomically only when options.replace is set,
+//     else IoError kFileExists. A read-only one (no write bit at all, or one
+//     the running user may not write) is never replaced: File access denied.
+//     The new file keeps the old one's permission bits (and owner, where the
+//     system allows it);
+//   - a symbolic link: never followed. With options.replace the new file
+//     replaces the link itself, else kFileExists. A link that leads to
+//     something other than a regular file counts as that thing (below);
+//   - something that is not a regular file (a FIFO, a character device,
+//     /dev/stdout): opened and written in place, never renamed over;
+//   - a folder: File access denied.
+// In every case the file that would change must not be one of options.inputs
+// (compared by device and inode, not by name, so hard links and links count):
+// IoError kOutputIsInput, nothing written. A new file gets options.mode when
+// set, else 0666 less the umask.
+//
+// LockedTrack: the one track file a command reads, changes and writes back
+// (insertion, GP4info write, check --fix). A symbolic link is followed to its
+// target, which is the file rewritten. The constructor takes an exclusive
+// advisory lock (flock on POSIX, LockFileEx on Windows) on the file and then
+// checks that the path still names the file it locked: a writer that waited
+// for another may hold the file the other has just replaced, and then opens
+// the path again. Replace() writes the new contents to a TempFile beside the
+// target, with the old file's permission bits plus the owner's write bit (the
+// "archive only" rule) and its owner where allowed, and renames it over the
+// target; on POSIX the lock is taken on the new file before the rename, so no
+// other writer can slip in between. The lock is released when the object goes
+// away or the process dies; no lock file exists. A second LockedTrack on the
+// same file in the same process, while the first lives, shares the first's
+// lock (a command that reads under a lock and writes through a core function
+// that locks again). A rewrite breaks a hard link to the track: the name
+// given gets the new file, other names keep the old one.
+//
+// TempFile: the building block of both. Created beside its target, exclusive,
+// mode 0600, with a name that fits the file system's limit of 255 bytes
+// whatever the target's name. Bytes are streamed in with Write(); on Linux
+// the disk writes of every 2 MiB written are started at once, without
+// waiting, so that the sync at the end has little left to do. Commit()
+// syncs it, sets its final mode, renames it over (or, with NoReplace, to) the
+// target and syncs the folder. A TempFile not committed is removed by its
+// destructor; on POSIX every live temporary is also registered so that
+// SIGINT, SIGTERM and SIGHUP remove it before the process ends (the handler
+// unlinks, then lets the signal take its usual course).
+//
+// Failures raise IoError naming the file. A folder where no file may be
+// created gives "cannot create a file in FOLDER: File access denied".
+#pragma once
+
+#include "core/file/FileIO.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fileio {
+
+// A file's identity: its device and inode (volume serial and file index on
+// Windows).
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// The identity of the file at path, a symbolic link followed (or not).
+// Nothing when nothing is there.
+std::optional<FileId> IdOf(const std::string& path, bool followLink = true);
+
+struct OutputOptions;
+
+class TempFile {
+  public:
+    explicit TempFile(const std::string& target);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    void Write(const void* data, std::size_t n);
+    // Starts the disk writes of everything written so far without waiting
+    // (Linux; elsewhere nothing): for a writer that has other work before it
+    // commits.
+    void StartDiskWrites();
+    std::uint64_t Size() const { return size_; }
+
+    enum class Rule { Replace, NoReplace };
+    // mode: the permission bits the file gets (ignored on Windows).
+    void Commit(unsigned mode, Rule rule = Rule::Replace);
+
+    const std::string& Target() const { return target_; }
+    const std::string& Path() const { return path_; }
+
+  private:
+    friend class LockedTrack;
+    friend void
+    WriteOutput(const std::string&,
+                const std::function<void(const std::function<void(const void*, std::size_t)>&)>&,
+                const OutputOptions&);
+    friend void ReplaceFileAtomically(const std::string&, std::span<const std::uint8_t>);
+    void Discard() noexcept;
+
+    std::string target_;
+    std::string path_;
+    std::string name_;       // the temporary's own name inside the folder
+    std::string targetName_; // the target's name inside the folder
+    std::uint64_t size_ = 0;
+    std::uint64_t writtenBackTo_ = 0; // Linux: the disk writes started so far
+    std::intptr_t handle_ = -1;
+    std::intptr_t folder_ = -1; // POSIX: the folder, open
+    int slot_ = -1;             // POSIX: its place in the signal handler's list
+    bool committed_ = false;
+    // Set by LockedTrack: the temporary is locked before it replaces the
+    // track, and its handle is kept open (in keptHandle_) after the commit.
+    bool keepHandle_ = false;
+    std::intptr_t keptHandle_ = -1;
+    // The owner (POSIX) or the attributes (Windows) to give the file.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> owner_;
+    unsigned attributes_ = 0;
+};
+
+struct OutputOptions {
+    bool replace = true;             // an existing file may be replaced
+    std::vector<std::string> inputs; // files the output must never be
+    std::optional<unsigned> mode;    // permission bits of a new file
+};
+
+void WriteOutput(const std::string& path, std::span<const std::uint8_t> data,
+                 const OutputOptions& options);
+void WriteOutput(const std::string& path, const std::string& text, const OutputOptions& options);
+// The same for contents streamed in: produce is called once and hands every
+// piece, in order, to the writer it is given.
+using OutputWriter = std::function<void(const void* data, std::size_t n)>;
+void WriteOutput(const std::string& path, const std::function<void(const OutputWriter&)>& produce,
+                 const OutputOptions& options);
+
+// The permission bits of the file at path (symbolic link followed); 0644 on
+// Windows.
+unsigned PermissionBits(const std::string& path);
+
+class LockedTrack {
+  public:
+    explicit LockedTrack(const std::string& path);
+    ~LockedTrack();
+    LockedTrack(const LockedTrack&) = delete;
+    LockedTrack& operator=(const LockedTrack&) = delete;
+
+    std::uint64_t Size() const;
+    void ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const;
+    Bytes ReadAll() const;
+    // Replaces the track file with data, atomically, keeping the lock.
+    void Replace(std::span<const std::uint8_t> data);
+    // The same in two steps, for contents streamed in: the temporary beside
+    // the track, then its commit over the track.
+    std::unique_ptr<TempFile> BeginRewrite();
+    void CommitRewrite(TempFile& temp);
+
+    // The path given, and the file it names (a link's target).
+    const std::string& Path() const { return path_; }
+    const std::string& Target() const;
+
+    struct State;
+
+  private:
+    std::string path_;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace fileio

@@ -1,0 +1,27 @@
+#include "core/magic/MagicRecord.h"
+
+#include "core/file/FileIO.h"
+
+#include <stdexcept>
+
+MagicRecord DecodeMagicRecord(std::span<const std::uint8_t> record) {
+    if (record.size() < kMagicFixedSize)
+        throw std::invalid_argument("a magic record holds at least its fixed part");
+    MagicRecord decoded;
+    decoded.values = DecodeFixedPart(record.first<kMagicFixedSize>());
+    const std::size_t words = record.size() / 2;
+    decoded.bumps.reserve(words > kMagicFixedSize / 2 ? (words - kMagicFixedSize / 2) / 2 : 0);
+    for (std::size_t w = kMagicFixedSize / 2; w + 1 < words; w += 2)
+        decoded.bumps.push_back(
+            {fileio::LoadU16(&record[2 * w]), fileio::LoadU16(&record[2 * w + 2])});
+    return decoded;
+}
+
+const MagicGroup& GroupOfLine(int line) {
+    for (const MagicGroup& g : kMagicGroups) {
+        const int lines = static_cast<int>(g.items) * LinesPerItem(g.encoding);
+        if (line >= g.firstLine && line < g.firstLine + lines)
+            return g;
+    }
+    throw std::out_of_range("a value line is numbered 1 to 139");
+}

@@ -1,0 +1,100 @@
+#include "core/track/TrackShape.h"
+
+#include "core/base/Format.h"
+#include "core/base/IoError.h"
+#include "core/base/Messages.h"
+#include "core/track/TrackHeader.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint64_t kMinTrackSize = kTrackHeaderSize + kChecksumSize;
+
+} // namespace
+
+bool MagicOffsetPointsAtNothing(std::uint64_t section, std::uint64_t fileSize) {
+    return section >= fileSize;
+}
+
+std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file) {
+    return FindTrackFault(file.first(std::min<std::size_t>(file.size(), kTrackHeaderSize)),
+                          file.size());
+}
+
+std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> head, std::uint64_t size) {
+    TrackFault fault;
+    fault.size = size;
+    if (size < kMinTrackSize || head.size() < kTrackHeaderSize)
+        return fault;
+    fault.kind = TrackFault::Kind::SectionPastEnd;
+    fault.checksumAt = size - kChecksumSize;
+    for (const std::uint64_t word : {kMagicOffsetWord, kNextOffsetWord}) {
+        const std::uint64_t section = fileio::LoadU32(head.data() + word) + kTrackHeaderSize;
+        if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, size))
+            continue;
+        if (section > fault.checksumAt) {
+            fault.word = static_cast<int>(word);
+            fault.section = section;
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string TrackFaultText(const TrackFault& fault, const std::string& path) {
+    if (fault.kind == TrackFault::Kind::TooShort)
+        return Format(msg::kNotTrackTooShort, path.c_str(),
+                      static_cast<unsigned long long>(fault.size),
+                      static_cast<unsigned long long>(kMinTrackSize));
+    return Format(msg::kNotTrackSectionPastEnd, path.c_str(), fault.word,
+                  static_cast<unsigned long long>(fault.section),
+                  static_cast<unsigned long long>(fault.checksumAt));
+}
+
+Refusal TrackRefusal(const TrackFault& fault, std::string path) {
+    Refusal refusal([fault](const std::string& named) { return TrackFaultText(fault, named); },
+                    std::move(path));
+    return std::move(refusal.Because(fault));
+}
+
+std::string TrackFaultVerdict(const TrackFault& fault) {
+    if (fault.kind == TrackFault::Kind::TooShort)
+        return Format(msg::kCliNotTrackTooShort, static_cast<unsigned long long>(fault.size),
+                      static_cast<unsigned long long>(kMinTrackSize));
+    return Format(msg::kCliNotTrackSectionPastEnd, fault.word,
+                  static_cast<unsigned long long>(fault.section),
+                  static_cast<unsigned long long>(fault.checksumAt));
+}
+
+std::uint64_t LimitInBytes(FileLimit limit) {
+    return limit == FileLimit::Track ? std::uint64_t{1} << 32 : std::uint64_t{1} << 31;
+}
+
+std::optional<Refusal> FileSizeRefusal(std::uint64_t size, FileLimit limit,
+                                       const std::string& path) {
+    if (size <= LimitInBytes(limit))
+        return std::nullopt;
+    return Refusal(
+        Format(limit == FileLimit::Track ? msg::kTrackFileTooLarge : msg::kGP4InfoFileTooLarge,
+               path.c_str(), static_cast<unsigned long long>(size)),
+        path);
+}
+
+fileio::Bytes ReadFileWithin(const fileio::LockedTrack& file, FileLimit limit) {
+    if (std::optional<Refusal> tooLarge = FileSizeRefusal(file.Size(), limit, file.Path()))
+        throw Error(tooLarge->Message());
+    return file.ReadAll();
+}
+
+fileio::Bytes ReadFileWithin(const std::string& path, FileLimit limit) {
+    fileio::BinaryFile file(path, fileio::Access::ReadOnly);
+    const std::uint64_t size = file.Size();
+    if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, limit, path))
+        throw Error(tooLarge->Message());
+    fileio::Bytes data(static_cast<std::size_t>(size));
+    if (!data.empty())
+        file.ReadAt(0, data.data(), data.size());
+    file.Close();
+    return data;
+}
