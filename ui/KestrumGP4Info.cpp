@@ -4,12 +4,12 @@
 #include "core/KestrumVar.h"
 #include "core/base/Format.h"
 #include "core/base/Messages.h"
+#include "core/track/GP4InfoBlock.h"
 #include "ui/DpiScale.h"
 #include "ui/FileNameEdit.h"
 #include "ui/QtUi.h"
 #include "ui/StringGrid.h"
 #include "ui/UiGuard.h"
-#include "core/track/GP4InfoBlock.h"
 
 #include <QFrame>
 #include <QPushButton>
