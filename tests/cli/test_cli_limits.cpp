@@ -1,0 +1,224 @@
+// Bounded work on files too large to handle, with the real programs under a
+// real memory limit (RLIMIT_AS in the child that runs them): an allocation
+// that fails is "Not enough memory" with exit status 1, and a file larger
+// than the format can address is refused by its size before it is read.
+// The large files are sparse: they take no room on the disk.
+#if !defined(_WIN32)
+
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestSupport.h"
+#include "core/MagicCompiler.h"
+#include "core/base/Messages.h"
+#include "core/track/TrackCheck.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackShape.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVEX_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVEX_TEST_UNDER_ASAN 1
+#endif
+
+namespace {
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+// Runs program with args in dir, its address space limited to limit bytes.
+CliRun RunUnderMemoryLimit(const char* program, const std::vector<std::string>& args,
+                           const TempDir& dir, std::uint64_t limit) {
+    const std::string out = dir / "limited-out.txt", err = dir / "limited-err.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || in < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::dup2(in, 0) < 0 ||
+            ::chdir(dir.Path().c_str()) != 0)
+            ::_exit(120);
+        const struct rlimit rl { limit, limit };
+        if (::setrlimit(RLIMIT_AS, &rl) != 0)
+            ::_exit(121);
+        const std::string config = "XDG_CONFIG_HOME=" + CliConfigHome(dir);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        char* env[] = {const_cast<char*>(config.c_str()), nullptr};
+        ::execve(program, argv.data(), env);
+        ::_exit(122);
+    }
+    CliRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return run;
+}
+
+// A track file of size bytes: a real header and checksum place, zeros between
+// (a hole in the file).
+void WriteSparseTrack(const std::string& path, std::uint64_t size) {
+    const fileio::Bytes head = MakeTrack(0, 0, {});
+    WriteBytes(path, fileio::Bytes(head.begin(), head.begin() + 32));
+    std::filesystem::resize_file(path, size);
+}
+
+class LargeFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+#ifdef TORVEX_TEST_UNDER_ASAN
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+        WriteText(magic, MakeMagicText({1, 2}, {"3,4"}));
+    }
+    std::string ErrLine(const std::string& file, const std::string& text) {
+        return "torvex4-cli: " + file + ": " + text + "\n";
+    }
+    TempDir dir;
+    std::string magic = dir / "m.md3";
+};
+
+TEST_F(LargeFiles, WhatDoesNotFitInMemoryIsNotEnoughMemory) {
+    // A magic text file is read whole: 3 GiB of it do not fit in 1 GiB.
+    const std::string big = dir / "big.md3";
+    WriteText(big, "[GP4 magic file]\r\n");
+    std::filesystem::resize_file(big, 3 * kGiB);
+    const std::uint64_t limit = kGiB;
+
+    const CliRun run =
+        RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"compile", big, dir / "out.bin"}, dir, limit);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, ErrLine(big, msg::kNotEnoughMemory));
+    EXPECT_EQ(fileio::FileSize(big), 3 * kGiB);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
+}
+
+// A track rewrite streams the file through one buffer: twice the memory limit
+// in size is inserted into, by the command-line tool and by the batch mode
+// (which used to abort with status 134 on a file that did not fit), checked,
+// repaired, and given a GP4info block.
+TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
+    const std::string big = dir / "big.dat";
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const std::uint64_t size = 512 * kMiB, limit = 256 * kMiB;
+    RecordingUi ui;
+    const std::uint64_t record = CompileMagicTextFile(magic)->size();
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases{{TORVEX4_CLI_EXE, {"insert", big, magic}},
+                                  {TORVEX4_EXE, {big, magic}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        WriteSparseTrack(big, size);
+        const CliRun run = RunUnderMemoryLimit(c.program, c.args, dir, limit);
+        EXPECT_EQ(run.status, 0) << run.err;
+        // The record went before the section at 32, the checksum is right.
+        EXPECT_EQ(fileio::FileSize(big), size + record);
+        EXPECT_TRUE(CheckTrackFile(big).value().AllRight());
+    }
+
+    // check reads in pieces and goes on with the next file; --fix rewrites.
+    const std::string good = dir / "good.dat";
+    const fileio::Bytes goodBytes = MakeTrack(0, 4, fileio::Bytes(40, 1));
+    WriteBytes(good, goodBytes);
+    WriteSparseTrack(big, size); // its word at 8 and its checksum are wrong
+    CliRun run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"check", big, good}, dir, limit);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(big + ": ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\n" + good + ": ok\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(CheckTrackFile(big).value().AllRight());
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"check", "--fix", big}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fileio::FileSize(big), size);
+    EXPECT_TRUE(CheckTrackFile(big).value().AllRight());
+    EXPECT_EQ(ReadBytes(good), goodBytes);
+
+    // The stored record is read alone, by extract and by diff.
+    WriteSparseTrack(big, size);
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"insert", big, magic}, dir, limit);
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"extract", big}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("[GP4 magic file]", 0), 0u) << run.out.substr(0, 100);
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"diff", big, magic}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+
+    // The GP4info block is written and read back from the end of the file.
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"info", big, "--set", "a=1"}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, {"info", big}, dir, limit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "a=1\n");
+    EXPECT_TRUE(CheckTrackFile(big).value().AllRight());
+}
+
+TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead) {
+    const std::string track = dir / "huge.dat";
+    // Well below the file's size: a read would fail as "Not enough memory".
+    const std::uint64_t limit = kGiB / 2;
+    struct Case {
+        std::uint64_t size;
+        FileLimit limit;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases{
+        {4 * kGiB + 1, FileLimit::Track, {"check", track}},
+        {4 * kGiB + 1, FileLimit::Track, {"check", "--fix", track}},
+        {4 * kGiB + 1, FileLimit::Track, {"insert", track, magic}},
+        {4 * kGiB + 1, FileLimit::Track, {"extract", track}},
+        {2 * kGiB + 1, FileLimit::GP4Info, {"info", track}},
+        {2 * kGiB + 1, FileLimit::GP4Info, {"info", track, "--set", "a=1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        WriteSparseTrack(track, c.size);
+        const CliRun run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, c.args, dir, limit);
+        EXPECT_EQ(run.status, 1);
+        const std::string refusal = FileSizeRefusal(c.size, c.limit, track)->Message();
+        EXPECT_EQ(run.err, ErrLine(track, refusal));
+        EXPECT_NE(refusal.find(c.limit == FileLimit::Track ? "4 GiB (4294967296 bytes)"
+                                                           : "2 GiB (2147483648 bytes)"),
+                  std::string::npos)
+            << refusal;
+        EXPECT_EQ(fileio::FileSize(track), c.size);
+    }
+    // Exactly at the limits is not refused by the size (it needs the memory).
+    EXPECT_FALSE(FileSizeRefusal(4 * kGiB, FileLimit::Track, track));
+    EXPECT_FALSE(FileSizeRefusal(2 * kGiB, FileLimit::GP4Info, track));
+
+    WriteSparseTrack(track, 4 * kGiB + 1);
+    const CliRun batch = RunUnderMemoryLimit(TORVEX4_EXE, {track, magic}, dir, limit);
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_NE(batch.err.find(FileSizeRefusal(4 * kGiB + 1, FileLimit::Track, track)->Message()),
+              std::string::npos)
+        << batch.err;
+}
+
+} // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(CliLimitsProcess, RunsOnPosixOnly) {
+    GTEST_SKIP() << "these tests start torvex4-cli through a POSIX shell; on Windows "
+                    "scripts/ci-windows runs the command-line round trip itself";
+}
+
+#endif
