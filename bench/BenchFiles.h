@@ -2,8 +2,8 @@
 // scratch folder that lives for the whole run.
 #pragma once
 
-#include "TestSupport.h"
 #include "core/file/FileIO.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstddef>
 

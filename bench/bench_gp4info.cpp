@@ -8,8 +8,8 @@
 #include "core/GP4Info.h"
 #include "core/track/TrackFile.h"
 
-#include "TestSupport.h"
 #include "core/track/GP4InfoBlock.h"
+#include "tests/support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
 

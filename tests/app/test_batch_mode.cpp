@@ -1,7 +1,7 @@
 // The batch insertion, run as the real program.
-#include "tests/support/TestSupport.h"
 #include "app/BatchMode.h"
 #include "core/track/TrackFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

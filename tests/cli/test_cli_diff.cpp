@@ -3,8 +3,6 @@
 // real program.
 #if !defined(_WIN32)
 
-#include "tests/support/CliProcess.h"
-#include "tests/support/TestSupport.h"
 #include "core/Gp4Exe.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
@@ -12,6 +10,8 @@
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

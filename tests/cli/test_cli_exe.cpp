@@ -1,13 +1,13 @@
 // torvex4-cli table and create, on a GP4.EXE made by the test.
 #if !defined(_WIN32)
 
-#include "tests/support/CliProcess.h"
-#include "tests/support/TestSupport.h"
 #include "core/Gp4Exe.h"
 #include "core/KestrumVar.h"
 #include "core/base/Messages.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 // The large files are sparse: they take no room on the disk.
 #if !defined(_WIN32)
 
-#include "tests/support/CliProcess.h"
-#include "tests/support/TestSupport.h"
 #include "core/MagicCompiler.h"
 #include "core/base/Messages.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,6 @@
 // the real program.
 #if !defined(_WIN32)
 
-#include "tests/support/CliProcess.h"
-#include "tests/support/TestSupport.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
 #include "core/base/Messages.h"
@@ -11,6 +9,8 @@
 #include "core/magic/MagicWriter.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

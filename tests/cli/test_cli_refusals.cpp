@@ -3,11 +3,11 @@
 // naming the file, and nothing at all changes in its folder.
 #if !defined(_WIN32)
 
-#include "tests/support/CliProcess.h"
-#include "tests/support/TestSupport.h"
 #include "core/base/Messages.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // torvex4-cli info and check, run as the real program.
 #if !defined(_WIN32)
 
-#include "tests/support/CliProcess.h"
-#include "tests/support/TestSupport.h"
 #include "core/base/Messages.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackShape.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

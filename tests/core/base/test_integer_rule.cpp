@@ -1,5 +1,5 @@
-#include "tests/support/TestSupport.h"
 #include "core/base/IntegerRule.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

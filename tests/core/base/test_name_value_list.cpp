@@ -1,9 +1,9 @@
 // The GP4info list: names compared without regard to letter case by code
 // point, and the compact list whose whole-list operations are linear, checked
 // against the plain definitions.
-#include "tests/support/TestSupport.h"
 #include "core/base/CaseFold.h"
 #include "core/base/NameValueList.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Refusals as values: the message, the file it is about, and how it reaches
 // the user.
-#include "tests/support/TestSupport.h"
 #include "core/base/IoError.h"
 #include "core/base/Refusal.h"
 #include "core/track/TrackShape.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

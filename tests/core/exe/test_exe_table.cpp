@@ -1,13 +1,13 @@
 // The track table of GP4.EXE and the command that writes a built-in record
 // as a magic text file, on a synthetic executable made here: a sparse file of
 // the supported size holding the table and 17 records.
-#include "tests/support/TestSupport.h"
 #include "core/Gp4Exe.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
 #include "core/magic/MagicLayout.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

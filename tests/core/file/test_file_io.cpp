@@ -1,7 +1,7 @@
 // The file layer: error codes and the atomic replacement.
-#include "tests/support/TestSupport.h"
 #include "core/base/IoError.h"
 #include "core/file/FileIO.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

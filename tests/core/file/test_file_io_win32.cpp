@@ -1,10 +1,10 @@
 // The Win32 file layer: attributes, wide-character names, long paths, sharing
 // and the replace-existing move. Only a Windows build has these.
 #ifdef _WIN32
-#include "tests/support/TestSupport.h"
 #include "core/base/IoError.h"
 #include "core/base/PathRules.h"
 #include "core/file/FileIO.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // links and read-only files. Real processes, real signals, a second user.
 #if !defined(_WIN32)
 
-#include "tests/support/CliProcess.h"
-#include "tests/support/TestSupport.h"
 #include "core/InsertMagicData.h"
 #include "core/base/IoError.h"
 #include "core/file/FileReplace.h"
 #include "core/ini/IniFile.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

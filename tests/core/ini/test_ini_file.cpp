@@ -1,12 +1,12 @@
 // Our INI file, which changes only the lines it must, and the settings kept
 // in it: where the file lives, what is read at start-up and written at closing.
-#include "tests/support/TestSupport.h"
 #include "core/KestrumVar.h"
 #include "core/Settings.h"
 #include "core/base/IoError.h"
 #include "core/base/PathRules.h"
 #include "core/file/FileIO.h"
 #include "core/ini/IniFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

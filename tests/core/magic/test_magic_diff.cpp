@@ -1,9 +1,9 @@
 // Magic records read into values, compared, and told apart by content.
-#include "tests/support/TestSupport.h"
 #include "core/MagicCompiler.h"
 #include "core/MagicSource.h"
 #include "core/base/IoError.h"
 #include "core/magic/MagicDiff.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

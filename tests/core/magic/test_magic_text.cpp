@@ -1,11 +1,11 @@
 // The magic text format in both directions: compiler and writer.
-#include "tests/support/TestSupport.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
 #include "core/MagicTextFile.h"
 #include "core/base/IoError.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // The GP4info block at the end of a track file: written, read back, and the
 // blocks a reader meets in files written by hand.
-#include "tests/support/TestSupport.h"
 #include "core/GP4Info.h"
 #include "core/KestrumVar.h"
 #include "core/base/IoError.h"
@@ -8,6 +7,7 @@
 #include "core/track/GP4InfoBlock.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Getting a stored record back out of a track file.
-#include "tests/support/TestSupport.h"
 #include "core/MagicCompiler.h"
 #include "core/MagicExtract.h"
 #include "core/base/IoError.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Track files: the checksum, the insertion plan, and the insertion on disk.
-#include "tests/support/TestSupport.h"
 #include "core/InsertMagicData.h"
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

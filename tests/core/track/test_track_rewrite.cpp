@@ -1,6 +1,5 @@
 // The streamed rewrite gives, byte for byte, what the planning functions
 // build in memory, also when the file passes through the buffer many times.
-#include "tests/support/TestSupport.h"
 #include "core/GP4Info.h"
 #include "core/InsertMagicData.h"
 #include "core/KestrumVar.h"
@@ -10,6 +9,7 @@
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackRewrite.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
