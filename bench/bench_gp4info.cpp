@@ -9,6 +9,7 @@
 #include "core/track/TrackFile.h"
 
 #include "core/track/GP4InfoBlock.h"
+#include "tests/oracle/GP4InfoPlan.h"
 #include "tests/support/TestSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -6,6 +6,7 @@
 #include "core/InsertMagicData.h"
 #include "core/file/FileIO.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/InsertionPlan.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@ bool ReadGP4Info(const std::string& trackPath);
 // kestrum::GP4InfoPos as the last read of that file left it, or in place of
 // the checksum when it is unset (the position is then set). The file is
 // replaced in one step, checksum and header word at 8 repaired. False, with
-// nothing written, when the file does not exist, or when PlanGP4InfoWrite
+// nothing written, when the file does not exist, or when DecideGP4InfoWrite
 // refuses (shown through Ui()).
 bool WriteGP4Info(const std::string& trackPath);
 
@@ -24,7 +24,7 @@ bool WriteGP4Info(const std::string& trackPath);
 // EditGP4InfoList does, reading and rewriting the file in one step. A file
 // that cannot be a track file is refused even when nothing would change;
 // otherwise nothing is written when the list stays as it was (no empty block
-// is added). False, with the file unchanged, when PlanGP4InfoWrite refuses
+// is added). False, with the file unchanged, when DecideGP4InfoWrite refuses
 // (shown through Ui()). Larger than 2 GiB raises an Error before it is read.
 bool EditGP4InfoFile(const std::string& trackPath, const std::vector<std::string>& remove,
                      const std::vector<std::pair<std::string, std::string>>& set);

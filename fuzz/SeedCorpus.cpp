@@ -10,6 +10,8 @@
 #include "core/magic/MagicWriter.h"
 #include "core/track/GP4InfoBlock.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/GP4InfoPlan.h"
+#include "tests/oracle/InsertionPlan.h"
 
 #include <filesystem>
 #include <iostream>

@@ -14,6 +14,7 @@
 #include "core/track/GP4InfoBlock.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/oracle/GP4InfoPlan.h"
 
 #include <algorithm>
 

@@ -18,6 +18,7 @@
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/oracle/InsertionPlan.h"
 
 #include <algorithm>
 #include <string_view>

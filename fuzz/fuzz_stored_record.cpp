@@ -11,6 +11,7 @@
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/StoredRecordInMemory.h"
 
 #include <algorithm>
 

@@ -167,25 +167,6 @@ std::uint64_t BlockSize(const NameValueList& list, const Firsts& firsts) {
     return size;
 }
 
-fileio::Bytes BuildFile(std::span<const std::uint8_t> file, std::uint64_t position,
-                        const NameValueList& list, bool zeroBefore, const Firsts& firsts) {
-    const std::size_t head =
-        static_cast<std::size_t>(std::min<std::uint64_t>(position, file.size()));
-    fileio::Bytes out;
-    out.reserve(head + (zeroBefore ? 1 : 0) + BlockSize(list, firsts) + kChecksumSize);
-    out.insert(out.end(), file.begin(), file.begin() + static_cast<std::ptrdiff_t>(head));
-    if (zeroBefore)
-        out.push_back(0x00);
-    AppendBlock(out, list, firsts);
-    out.insert(out.end(), kChecksumSize, 0);
-    // The word at 8 holds the checksum's position, which the block has moved.
-    if (head >= kChecksumOffsetWord + 4)
-        fileio::StoreU32(out.data() + kChecksumOffsetWord,
-                         static_cast<std::uint32_t>(out.size() - kChecksumSize));
-    StoreChecksum(out);
-    return out;
-}
-
 } // namespace
 
 std::string FormatGP4InfoBlock(const NameValueList& list) {
@@ -196,11 +177,6 @@ std::string FormatGP4InfoBlock(const NameValueList& list) {
 
 std::uint64_t GP4InfoBlockSize(const NameValueList& list) {
     return BlockSize(list, list.FirstNamesakes());
-}
-
-fileio::Bytes BuildGP4InfoFile(std::span<const std::uint8_t> file, std::uint64_t position,
-                               const NameValueList& list, bool zeroBefore) {
-    return BuildFile(file, position, list, zeroBefore, list.FirstNamesakes());
 }
 
 bool EditGP4InfoList(NameValueList& list, const std::vector<std::string>& remove,
@@ -277,21 +253,6 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
     layout.position = position;
     layout.zeroBefore = zeroBefore;
     return layout;
-}
-
-Refusable<GP4InfoWritePlan> PlanGP4InfoWrite(std::span<const std::uint8_t> file,
-                                             std::uint64_t readAt, const NameValueList& list) {
-    Refusable<GP4InfoWriteLayout> decision = DecideGP4InfoWrite(
-        file.first(std::min<std::size_t>(file.size(), kTrackHeaderSize)), file.size(),
-        [&] { return FindGP4InfoBlock(file); },
-        [&](std::uint64_t pos) { return file[static_cast<std::size_t>(pos)]; }, readAt, list);
-    if (!decision)
-        return std::move(decision.refusal());
-    const GP4InfoWriteLayout& l = *decision;
-    GP4InfoWritePlan plan;
-    plan.file = BuildFile(file, l.position, list, l.zeroBefore, l.firsts);
-    plan.position = l.position + (l.zeroBefore ? 1 : 0);
-    return plan;
 }
 
 std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath) {

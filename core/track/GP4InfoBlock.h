@@ -72,41 +72,16 @@ long FirstUnstorableEntry(const NameValueList& list);
 std::string FormatGP4InfoBlock(const NameValueList& list);
 // Its size in bytes, found without building it.
 std::uint64_t GP4InfoBlockSize(const NameValueList& list);
-// The track file with everything from position on replaced by the block for
-// list and a new checksum, and with a byte 0x00 before the block when
-// zeroBefore is set. The header word at byte 8 is set to the new size - 4, the
-// position of the checksum, when it lies before position.
-fileio::Bytes BuildGP4InfoFile(std::span<const std::uint8_t> file, std::uint64_t position,
-                               const NameValueList& list, bool zeroBefore = false);
-
 // Deletes every entry named by remove, then sets each pair of set as
 // NameValueList::SetValue does. Gives back whether the list changed.
 bool EditGP4InfoList(NameValueList& list, const std::vector<std::string>& remove,
                      const std::vector<std::pair<std::string, std::string>>& set);
 
-// A write of the block: the new track file and where its block starts.
-struct GP4InfoWritePlan {
-    fileio::Bytes file;
-    std::uint64_t position = 0;
-};
-// The track file with its block rewritten from list, or the refusal why
-// there is none (naming no file; its Fault() when the bytes cannot be a track
-// file). readAt is where the read the list came from found the block, 0 when
-// it found none. Refused: a list the block cannot store; bytes that cannot be
-// a track file; a block that is no longer at readAt (or one where the read
-// found none); a block that was read only in part; a block in which a section
-// the header places starts; a file that would grow beyond 2 GiB; a new file
-// that would be no track file. So the new file is a track file again. A new
-// block takes the checksum's place, after a byte 0x00 when the byte before
-// that place is not one, so that the reader finds it again.
-Refusable<GP4InfoWritePlan> PlanGP4InfoWrite(std::span<const std::uint8_t> file,
-                                             std::uint64_t readAt, const NameValueList& list);
-
 // The whole decision of a block write, taken from the file's head (its first
 // 32 bytes), its size, its block (findBlock, asked at most once) and the byte
 // at a position (byteAt, asked at most once, for the byte before the
-// checksum): PlanGP4InfoWrite and the streamed write both ask it, so that
-// they refuse the same files and place the block alike. The new file is the
+// checksum): the streamed write and the tests' in-memory plan both ask it,
+// so that they refuse the same files and place the block alike. The new file is the
 // old one's bytes [0, position), a byte 0x00 when zeroBefore, the block, the
 // checksum, with the word at 8 set to newSize - 4.
 struct GP4InfoWriteLayout {

@@ -34,27 +34,15 @@ bool ChecksumIsRight(std::span<const std::uint8_t> file);
 // is shorter than four bytes or a file operation failed.
 bool UpdateChecksum(const std::string& trackPath);
 
-// The track file with a record (tag included) put in place of its stored one,
-// or before its next section when it holds none; header words at 8, 20 and 24
-// and the checksum repaired.
-struct InsertionPlan {
-    fileio::Bytes file;   // the complete new track file
-    std::uint64_t offset; // where the record went, counted from byte 32
-    bool replaced;        // a stored record was replaced
-};
-// Either the plan, or the refusal why there is none (naming no file): the
-// bytes cannot be a track file (its Fault(), see TrackShape.h), a stored
-// record whose next section does not start after it, or a file that would
-// grow beyond what the header can address.
-Refusable<InsertionPlan> PlanInsertion(std::span<const std::uint8_t> track,
-                                       std::span<const std::uint8_t> taggedRecord);
-
 // The whole decision of an insertion, taken from the file's size, its header
-// and the four bytes where a stored record's tag would be: the in-memory plan
-// and the streamed insertion both ask it, so that they refuse the same files
+// and the four bytes where a stored record's tag would be: the streamed
+// insertion and the tests' in-memory plan both ask it, so that they refuse the same files
 // and place the record alike. The new file is the old one's bytes
 // [0, headEnd), the record, the old bytes [tailStart, size - 4), then the
-// checksum, with the words at 8, 20 and 24 set. Refused as PlanInsertion is.
+// checksum, with the words at 8, 20 and 24 set. Refused: the bytes cannot be a
+// track file (its Fault(), see TrackShape.h), a stored record whose next
+// section does not start after it, or a file that would grow beyond what the
+// header can address (the refusals name no file).
 struct InsertionLayout {
     std::uint64_t size = 0, newSize = 0;
     std::uint64_t offset = 0; // where the record goes, counted from byte 32

@@ -10,6 +10,7 @@
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/InsertionPlan.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestSupport.h"
 

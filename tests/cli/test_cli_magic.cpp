@@ -9,6 +9,7 @@
 #include "core/magic/MagicWriter.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/oracle/InsertionPlan.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestSupport.h"
 

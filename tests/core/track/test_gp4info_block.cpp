@@ -7,6 +7,7 @@
 #include "core/track/GP4InfoBlock.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/oracle/GP4InfoPlan.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 #include "core/base/IoError.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/InsertionPlan.h"
+#include "tests/oracle/StoredRecordInMemory.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "core/base/Messages.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/InsertionPlan.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,8 @@
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackRewrite.h"
+#include "tests/oracle/GP4InfoPlan.h"
+#include "tests/oracle/InsertionPlan.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
