@@ -50,23 +50,6 @@ bool ChecksumIsRight(std::span<const std::uint8_t> file) {
     return fileio::LoadU16(end) == sum.byteSum && fileio::LoadU16(end + 2) == sum.rotatingSum;
 }
 
-bool UpdateChecksum(const std::string& trackPath) {
-    try {
-        fileio::BinaryFile file(trackPath, fileio::Access::ReadWrite);
-        const std::uint64_t n = file.Size();
-        if (n < kChecksumSize)
-            return false;
-        fileio::Bytes data(static_cast<std::size_t>(n));
-        file.ReadAt(0, data.data(), data.size());
-        StoreChecksum(data);
-        file.WriteAt(n - kChecksumSize, data.data() + n - kChecksumSize, kChecksumSize);
-        file.Close();
-        return true;
-    } catch (const Error&) {
-        return false;
-    }
-}
-
 Refusable<InsertionLayout> DecideInsertion(std::span<const std::uint8_t> head, std::uint64_t size,
                                            const TagAt& tagAt, std::uint64_t taggedRecordSize) {
     if (const std::optional<TrackFault> fault = FindTrackFault(head, size))

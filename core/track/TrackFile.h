@@ -30,10 +30,6 @@ void StoreChecksum(std::span<std::uint8_t> file);
 // The trailing checksum matches the bytes before it.
 bool ChecksumIsRight(std::span<const std::uint8_t> file);
 
-// Recomputes and rewrites the trailing checksum in place. False when the file
-// is shorter than four bytes or a file operation failed.
-bool UpdateChecksum(const std::string& trackPath);
-
 // The whole decision of an insertion, taken from the file's size, its header
 // and the four bytes where a stored record's tag would be: the streamed
 // insertion and the tests' in-memory plan both ask it, so that they refuse the same files

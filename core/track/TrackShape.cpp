@@ -80,21 +80,3 @@ std::optional<Refusal> FileSizeRefusal(std::uint64_t size, FileLimit limit,
                path.c_str(), static_cast<unsigned long long>(size)),
         path);
 }
-
-fileio::Bytes ReadFileWithin(const fileio::LockedTrack& file, FileLimit limit) {
-    if (std::optional<Refusal> tooLarge = FileSizeRefusal(file.Size(), limit, file.Path()))
-        throw Error(tooLarge->Message());
-    return file.ReadAll();
-}
-
-fileio::Bytes ReadFileWithin(const std::string& path, FileLimit limit) {
-    fileio::BinaryFile file(path, fileio::Access::ReadOnly);
-    const std::uint64_t size = file.Size();
-    if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, limit, path))
-        throw Error(tooLarge->Message());
-    fileio::Bytes data(static_cast<std::size_t>(size));
-    if (!data.empty())
-        file.ReadAt(0, data.data(), data.size());
-    file.Close();
-    return data;
-}

@@ -53,9 +53,3 @@ std::string TrackFaultVerdict(const TrackFault& fault);
 // (which its message names); nothing when it is within the limit.
 std::optional<Refusal> FileSizeRefusal(std::uint64_t size, FileLimit limit,
                                        const std::string& path);
-
-// The whole file at path, refused with an Error carrying FileSizeRefusal's
-// message, before anything is read or allocated, when it is larger than limit.
-fileio::Bytes ReadFileWithin(const std::string& path, FileLimit limit);
-// The same for a track file held under its lock (a read-modify-write).
-fileio::Bytes ReadFileWithin(const fileio::LockedTrack& file, FileLimit limit);

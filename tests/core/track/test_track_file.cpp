@@ -64,20 +64,6 @@ TEST(TrackChecksum, KnownValues) {
     EXPECT_EQ(sum.byteSum, static_cast<std::uint16_t>((70000 - 4) * 0xFF));
 }
 
-TEST(TrackChecksum, UpdateChecksumRewritesOnlyTheLastFourBytes) {
-    TempDir dir;
-    fileio::Bytes f = MakeTrack(0, 0, Body(100, 5), false);
-    WriteBytes(dir / "t.dat", f);
-    ASSERT_TRUE(UpdateChecksum(dir / "t.dat"));
-    StoreChecksum(f);
-    EXPECT_EQ(ReadBytes(dir / "t.dat"), f);
-
-    WriteBytes(dir / "short.dat", {1, 2, 3});
-    EXPECT_FALSE(UpdateChecksum(dir / "short.dat"));
-    EXPECT_EQ(ReadBytes(dir / "short.dat"), (fileio::Bytes{1, 2, 3}));
-    EXPECT_FALSE(UpdateChecksum(dir / "missing.dat"));
-}
-
 TEST(InsertionPlan, ReplacesAStoredRecordUpToTheNextSection) {
     fileio::Bytes track = TrackWithStoredRecord(MakeTaggedRecord(7, {{1, 2}, {3, 4}, {5, 6}}));
     fileio::Bytes rec = MakeTaggedRecord(50, {{9, 9}});
