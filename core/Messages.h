@@ -243,6 +243,11 @@ inline constexpr const char* kGP4InfoPartial =
 inline constexpr const char* kGP4InfoInsideSections =
     "The track file's header places a section inside its GP4info block: rewriting the block "
     "would cut track data. The track file was not changed.";
+// %llu: the position of the magic data the header gives, the new file's size.
+inline constexpr const char* kGP4InfoNoTrackFile =
+    "With the new GP4info block the track file would be %llu bytes long, and the magic data its "
+    "header places at byte %llu would fall on the checksum at its end: the file written would "
+    "no longer be a track file, so the block is not written. The track file was not changed.";
 inline constexpr const char* kGP4InfoPartialRead =
     "the GP4info block could be read only in part (it holds a \"#\" or a field without its "
     "pair): only the entries shown were read, and the block will not be rewritten";
