@@ -181,6 +181,11 @@ inline constexpr const char* kCliGiveForce = ": give --force to replace it";
 // %s: the two track files.
 inline constexpr const char* kCliSameOutput =
     "both %s and %s would be written here: nothing was written";
+// The same found once the first is written: the file system knows both names
+// as one file (a volume that ignores case).
+inline constexpr const char* kCliSameOutputFound =
+    "both %s and %s would be written here: this name leads to the file just written for the "
+    "first, so the second was not extracted";
 // Names standard output where a file name would stand.
 inline constexpr const char* kCliStandardOutput = "standard output";
 
