@@ -27,6 +27,12 @@ inline constexpr const char* kIoInvalidNumeric = "Invalid numeric input";       
 inline constexpr const char* kIoFileExists = "File exists";                         // 80
 inline constexpr const char* kIoTooManyLinks = "Too many levels of symbolic links"; // 1921
 inline constexpr const char* kIoOther = "I/O error %d"; // any other code
+// A write that would make a file larger than allowed (EFBIG, code 101). %llu:
+// the process's limit on file size (ulimit -f), in bytes.
+inline constexpr const char* kIoFileSizeLimit =
+    "File too large: it would grow past the limit on file size of %llu bytes (ulimit -f)";
+inline constexpr const char* kIoFileTooLarge =
+    "File too large: it would grow past the largest file its file system allows";
 // %s: the folder. Followed by ": " and the system's message.
 inline constexpr const char* kCannotCreateIn = "cannot create a file in %s";
 // %s: the input the output would overwrite.
