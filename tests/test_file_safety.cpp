@@ -396,77 +396,89 @@ TEST(TempFiles, PrivateWithinTheNameLimitAndGoneUnlessCommitted) {
     EXPECT_EQ(name.find("\xC3"), std::string::npos) << "never half a character";
 }
 
+// Starts check --fix on track, in folder, and waits for the event of its
+// temporary's creation; then takes a shared lock on the temporary, which holds
+// the rewrite back at the lock it takes on the new file before its rename.
+// The child and the temporary held, -1 when the rewrite ended before it could
+// be held.
+std::pair<pid_t, int> StartRewriteHeldAtItsTemporary(const std::string& track,
+                                                     const std::string& folder) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    int ended[2]; // its other end stays open in the child until the child ends
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0 ||
+        ::pipe2(ended, O_CLOEXEC) != 0)
+        return {-1, -1};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::fcntl(ended[1], F_SETFD, 0);
+        ::execl(TORVEX4_CLI_EXE, TORVEX4_CLI_EXE, "check", "--fix", track.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ended[1]);
+    int held = -1;
+    bool childEnded = pid < 0;
+    while (held < 0 && !childEnded) {
+        pollfd events[2] = {{watch, POLLIN, 0}, {ended[0], POLLIN, 0}};
+        if (::poll(events, 2, -1) < 0) {
+            childEnded = errno != EINTR;
+            continue;
+        }
+        if ((events[0].revents & POLLIN) == 0) {
+            childEnded = events[1].revents != 0;
+            continue;
+        }
+        alignas(inotify_event) char buf[4096];
+        const ssize_t n = ::read(watch, buf, sizeof buf);
+        for (ssize_t at = 0; at < n && held < 0;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            const std::string name = e->len > 0 ? e->name : "";
+            if (fs::path(name).extension() == ".tmp") {
+                held = ::open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+                if (held >= 0 && ::flock(held, LOCK_SH | LOCK_NB) != 0) {
+                    ::close(held);
+                    held = -1;
+                }
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(ended[0]);
+    ::close(watch);
+    return {pid, held};
+}
+
 // A real signal while a 64 MiB track is being rewritten: the temporary goes,
 // the track is the old file or the new one, the status tells of the signal.
 // The signal is sent once the temporary exists and while the rewrite cannot
-// end, whatever the machine's load: inotify tells of the temporary's
-// creation, and a shared lock taken on it holds the rewrite back at the lock
-// it takes on the new file before its rename.
+// end, whatever the machine's load; a rewrite that ended before its
+// temporary could be held is started again.
 TEST(Signals, ATemporaryInProgressIsRemoved) {
     TempDir dir;
     const std::string track = dir / "big.dat";
     fileio::Bytes big = MakeTrack(0, 0, fileio::Bytes(64u << 20, 3), false);
-    WriteBytes(track, big);
     fileio::Bytes repaired = big;
     RepairTrack(repaired);
 
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        WriteBytes(track, big);
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_CREATE), 0);
-        // Its other end stays open in the child until the child ends.
-        int ended[2];
-        ASSERT_EQ(::pipe2(ended, O_CLOEXEC), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::fcntl(ended[1], F_SETFD, 0);
-            ::execl(TORVEX4_CLI_EXE, TORVEX4_CLI_EXE, "check", "--fix", track.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
+        int held = -1, raw = 0;
+        for (int attempt = 0; attempt < 10 && held < 0; ++attempt) {
+            WriteBytes(track, big);
+            const auto [pid, temporary] = StartRewriteHeldAtItsTemporary(track, dir.Path());
+            ASSERT_GT(pid, 0);
+            held = temporary;
+            if (held >= 0)
+                ::kill(pid, sig);
+            ::waitpid(pid, &raw, 0);
         }
-        ::close(ended[1]);
-        int held = -1; // the temporary, locked
-        bool childEnded = false;
-        while (held < 0 && !childEnded) {
-            pollfd events[2] = {{watch, POLLIN, 0}, {ended[0], POLLIN, 0}};
-            if (::poll(events, 2, -1) < 0) {
-                ASSERT_EQ(errno, EINTR);
-                continue;
-            }
-            if ((events[0].revents & POLLIN) != 0) {
-                alignas(inotify_event) char buf[4096];
-                const ssize_t n = ::read(watch, buf, sizeof buf);
-                for (ssize_t at = 0; at < n && held < 0;) {
-                    const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-                    const std::string name = e->len > 0 ? e->name : "";
-                    if (fs::path(name).extension() == ".tmp") {
-                        held = ::open((dir / name).c_str(), O_RDONLY | O_CLOEXEC);
-                        if (held >= 0 && ::flock(held, LOCK_SH | LOCK_NB) != 0) {
-                            ::close(held);
-                            held = -1;
-                        }
-                    }
-                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-                }
-                continue;
-            }
-            childEnded = events[1].revents != 0;
-        }
-        ::kill(pid, sig);
-        int raw = 0;
-        ::waitpid(pid, &raw, 0);
-        EXPECT_GE(held, 0) << "the rewrite was caught while its temporary existed";
+        ASSERT_GE(held, 0) << "the rewrite was caught while its temporary existed";
+        ::close(held);
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << "signal " << sig;
         EXPECT_TRUE(Temporaries(dir.Path()).empty()) << "signal " << sig;
         const fileio::Bytes now = ReadBytes(track);
         EXPECT_TRUE(now == big || now == repaired) << "signal " << sig;
-        if (held >= 0)
-            ::close(held);
-        ::close(ended[0]);
-        ::close(watch);
     }
 }
 
