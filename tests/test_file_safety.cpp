@@ -368,6 +368,23 @@ TEST(Streams, AreWrittenThroughTheProcesssOwnDescriptor) {
 
 // ---- Temporaries ------------------------------------------------------------
 
+// A replaced output keeps the old file's permission bits, never its
+// set-user-id, set-group-id or sticky bit: the new contents are not the
+// program the old file may have been.
+TEST(Outputs, AReplacedOutputKeepsOnlyThePermissionBits) {
+    TempDir dir;
+    const std::string out = dir / "out.md3";
+    for (const auto& [old, kept] : std::vector<std::pair<unsigned, unsigned>>{
+             {0640u, 0640u}, {04755u, 0755u}, {02775u, 0775u}, {07777u, 0777u}}) {
+        WriteText(out, "old");
+        ASSERT_EQ(::chmod(out.c_str(), old), 0);
+        ASSERT_EQ(ModeOf(out), old);
+        fileio::WriteOutput(out, std::string("new"), {true, {}, {}});
+        EXPECT_EQ(ReadText(out), "new");
+        EXPECT_EQ(ModeOf(out), kept) << std::oct << old;
+    }
+}
+
 TEST(TempFiles, PrivateWithinTheNameLimitAndGoneUnlessCommitted) {
     TempDir dir;
     const std::string longName(NAME_MAX, 'a');
