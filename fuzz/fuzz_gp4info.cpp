@@ -87,8 +87,9 @@ std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> file,
     const std::uint64_t at = file.size() - kChecksumSize;
     const std::uint64_t start = block ? block->position : at + (file[at - 1] == 0x00 ? 0 : 1);
     const std::uint64_t newSize = start + FormatGP4InfoBlock(list).size() + kChecksumSize;
-    if (FindTrackFault(file.first(kTrackHeaderSize), newSize)) {
-        FUZZ_CHECK(!outcome && outcome.refusal().Message() == msg::kGP4InfoInsideSections);
+    if (const std::optional<TrackFault> after =
+            FindTrackFault(file.first(kTrackHeaderSize), newSize)) {
+        FUZZ_CHECK(!outcome && outcome.refusal().Message() == GP4InfoNoTrackFileText(*after));
         return std::nullopt;
     }
     FUZZ_CHECK(static_cast<bool>(outcome));

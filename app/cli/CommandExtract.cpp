@@ -9,6 +9,7 @@
 #include "core/base/PathRules.h"
 #include "core/base/Refusal.h"
 #include "core/file/FileIO.h"
+#include "core/file/FileReplace.h"
 #include "core/magic/MagicRecord.h"
 #include "core/magic/MagicWriter.h"
 #include "core/track/TrackShape.h"
@@ -18,6 +19,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -67,6 +71,26 @@ std::string OutputInFolder(const std::string& folder, const std::string& track) 
     return paths::JoinPath(folder, paths::ChangeFileExt(paths::ExtractFileName(track), ".md3"));
 }
 
+// The track whose output is the file id, among those met so far.
+std::optional<std::string>
+WrittenAs(const std::vector<std::pair<fileio::FileId, std::string>>& outputs, fileio::FileId id) {
+    for (const auto& [known, track] : outputs)
+        if (known == id)
+            return track;
+    return std::nullopt;
+}
+
+// The same for an output that exists before anything is written; the track
+// is listed as that file's writer when it is the first.
+std::optional<std::string>
+FirstWriterOf(std::vector<std::pair<fileio::FileId, std::string>>& outputs, fileio::FileId id,
+              const std::string& track) {
+    if (std::optional<std::string> first = WrittenAs(outputs, id))
+        return first;
+    outputs.emplace_back(id, track);
+    return std::nullopt;
+}
+
 int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json, bool force) {
     if (json && args.size() != 1)
         throw UsageError(msg::kCliExtractJsonOneTrack);
@@ -79,26 +103,46 @@ int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json, bool 
     if (!intoFolder)
         throw UsageError(Format(msg::kCliExtractNeedsFolder, last.c_str()));
 
-    // Two track files of the same name would write one output twice: refused
-    // before anything is written.
+    // Two track files whose outputs are one file would write it twice: refused
+    // before anything is written when the names say so (letter case aside
+    // where the file system ignores it) or when they name one existing file.
     std::map<std::string, std::string> firstFor;
+    std::vector<std::pair<fileio::FileId, std::string>> existing;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         const std::string out = OutputInFolder(last, args[i]);
-        const auto [it, fresh] = firstFor.emplace(out, args[i]);
-        if (!fresh) {
+        const auto [it, fresh] = firstFor.emplace(paths::FoldCaseForFileSystem(out), args[i]);
+        std::optional<std::string> first;
+        if (!fresh)
+            first = it->second;
+        else if (const std::optional<fileio::FileId> id = fileio::IdOf(out))
+            first = FirstWriterOf(existing, *id, args[i]);
+        if (first) {
             ui.ShowRefusal(
-                Refusal(Format(msg::kCliSameOutput, it->second.c_str(), args[i].c_str()), out));
+                Refusal(Format(msg::kCliSameOutput, first->c_str(), args[i].c_str()), out));
             return kExitFileProblem;
         }
     }
 
+    // An output the file system finds to be one written before (a volume that
+    // ignores case, unknown beforehand) is not written over.
+    std::vector<std::pair<fileio::FileId, std::string>> written;
     int status = kExitOk;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         const int done = RunGuarded(ui, [&] {
             const std::string out = OutputInFolder(last, args[i]);
+            if (const std::optional<fileio::FileId> id = fileio::IdOf(out)) {
+                if (const std::optional<std::string> first = WrittenAs(written, *id)) {
+                    ui.ShowRefusal(Refusal(
+                        Format(msg::kCliSameOutputFound, first->c_str(), args[i].c_str()), out));
+                    return kExitFileProblem;
+                }
+            }
             const int extracted = ExtractToFile(args[i], out, force, ui);
-            if (extracted == kExitOk)
+            if (extracted == kExitOk) {
                 std::printf("%s\n", out.c_str());
+                if (const std::optional<fileio::FileId> id = fileio::IdOf(out))
+                    written.emplace_back(*id, args[i]);
+            }
             return extracted;
         });
         if (done != kExitOk)

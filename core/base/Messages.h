@@ -27,6 +27,12 @@ inline constexpr const char* kIoInvalidNumeric = "Invalid numeric input";       
 inline constexpr const char* kIoFileExists = "File exists";                         // 80
 inline constexpr const char* kIoTooManyLinks = "Too many levels of symbolic links"; // 1921
 inline constexpr const char* kIoOther = "I/O error %d"; // any other code
+// A write that would make a file larger than allowed (EFBIG, code 101). %llu:
+// the process's limit on file size (ulimit -f), in bytes.
+inline constexpr const char* kIoFileSizeLimit =
+    "File too large: it would grow past the limit on file size of %llu bytes (ulimit -f)";
+inline constexpr const char* kIoFileTooLarge =
+    "File too large: it would grow past the largest file its file system allows";
 // %s: the folder. Followed by ": " and the system's message.
 inline constexpr const char* kCannotCreateIn = "cannot create a file in %s";
 // %s: the input the output would overwrite.
@@ -181,6 +187,11 @@ inline constexpr const char* kCliGiveForce = ": give --force to replace it";
 // %s: the two track files.
 inline constexpr const char* kCliSameOutput =
     "both %s and %s would be written here: nothing was written";
+// The same found once the first is written: the file system knows both names
+// as one file (a volume that ignores case).
+inline constexpr const char* kCliSameOutputFound =
+    "both %s and %s would be written here: this name leads to the file just written for the "
+    "first, so the second was not extracted";
 // Names standard output where a file name would stand.
 inline constexpr const char* kCliStandardOutput = "standard output";
 
@@ -243,6 +254,11 @@ inline constexpr const char* kGP4InfoPartial =
 inline constexpr const char* kGP4InfoInsideSections =
     "The track file's header places a section inside its GP4info block: rewriting the block "
     "would cut track data. The track file was not changed.";
+// %llu: the position of the magic data the header gives, the new file's size.
+inline constexpr const char* kGP4InfoNoTrackFile =
+    "With the new GP4info block the track file would be %llu bytes long, and the magic data its "
+    "header places at byte %llu would fall on the checksum at its end: the file written would "
+    "no longer be a track file, so the block is not written. The track file was not changed.";
 inline constexpr const char* kGP4InfoPartialRead =
     "the GP4info block could be read only in part (it holds a \"#\" or a field without its "
     "pair): only the entries shown were read, and the block will not be rewritten";

@@ -7,7 +7,8 @@
 //   4   Too many open files     (EMFILE, ENFILE)
 //   5   File access denied      (EACCES, EPERM, EROFS, EISDIR)
 //   100 Read beyond end of file (a block read that gets fewer bytes than asked)
-//   101 Disk full               (a short write, ENOSPC, EFBIG, EDQUOT)
+//   101 Disk full               (a short write, ENOSPC, EDQUOT; EFBIG with
+//                                "File too large: ..." naming the limit)
 //   n   I/O error n             (any other errno)
 //
 // Positions and sizes are 64-bit, so that offsets read from a file as

@@ -1,15 +1,19 @@
 // POSIX implementation of the file layer.
 #include "core/file/FileIO.h"
 
+#include "core/base/Format.h"
 #include "core/base/IoError.h"
+#include "core/base/Messages.h"
 #include "core/file/FileIO_posix.h"
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,8 +51,33 @@ int CodeForErrno(int e) {
 }
 
 void Fail(const std::string& path, int e) {
+    if (e == EFBIG) {
+        // Past the process's limit (ulimit -f) or the file system's largest
+        // file: which one is told.
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            throw IoError(
+                IoError::kDiskFull, path,
+                Format(msg::kIoFileSizeLimit, static_cast<unsigned long long>(limit.rlim_cur)));
+        throw IoError(IoError::kDiskFull, path, msg::kIoFileTooLarge);
+    }
     throw IoError(CodeForErrno(e), path);
 }
+
+namespace {
+
+// A write past the limit on file size (ulimit -f) fails with EFBIG, reported
+// like any other failed write, instead of raising SIGXFSZ, which would end
+// the process before the temporary is removed. Set for the whole process when
+// the program starts, whichever program it is.
+[[maybe_unused]] const bool gFileSizeSignalIgnored = [] {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    return ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+}();
+
+} // namespace
 
 // Writes all of data to fd, or raises the error of the write that failed.
 void WriteAll(int fd, const std::uint8_t* data, std::size_t n, const std::string& path) {

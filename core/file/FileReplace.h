@@ -11,13 +11,25 @@
 //   - a regular file: replaced atomically only when options.replace is set,
 //     else IoError kFileExists. A read-only one (no write bit at all, or one
 //     the running user may not write) is never replaced: File access denied.
-//     The new file keeps the old one's permission bits (and owner, where the
-//     system allows it);
-//   - a symbolic link: never followed. With options.replace the new file
-//     replaces the link itself, else kFileExists. A link that leads to
-//     something other than a regular file counts as that thing (below);
-//   - something that is not a regular file (a FIFO, a character device,
-//     /dev/stdout): opened and written in place, never renamed over;
+//     The new file keeps the old one's permission bits, 0777 (never the
+//     set-user-id, set-group-id or sticky bit), and owner, where the system
+//     allows it;
+//   - a symbolic link that names an open descriptor (/dev/fd/N,
+//     /proc/self/fd/N, /proc/PID/fd/N, /proc/PID/task/TID/fd/N, reached
+//     directly or through other links, /dev/stdout for one): a stream, written
+//     in place without options.replace. Each link on the way is judged by
+//     where its folder really is, so /proc/self/root/..., /proc/self/cwd/...,
+//     /dev/fd/../... and relative links into /proc name no descriptor. A
+//     descriptor of this process is written through a copy of it (">>"
+//     appends; one open only for reading gives File access denied); another
+//     process's is opened again, a regular file behind it truncated, unless it
+//     has no write bit (File access denied);
+//   - any other symbolic link: never followed. With options.replace the new
+//     file replaces the link itself, else kFileExists. A link that leads to
+//     something other than a regular file or a folder counts as that thing
+//     (below);
+//   - something that is not a regular file (a FIFO, a character device):
+//     opened and written in place, never renamed over;
 //   - a folder: File access denied.
 // In every case the file that would change must not be one of options.inputs
 // (compared by device and inode, not by name, so hard links and links count):
@@ -51,6 +63,11 @@
 // destructor; on POSIX every live temporary is also registered so that
 // SIGINT, SIGTERM and SIGHUP remove it before the process ends (the handler
 // unlinks, then lets the signal take its usual course).
+//
+// A limit on file size (ulimit -f) does not end the process: the file layer
+// ignores SIGXFSZ for the whole process from its start, so that a write past
+// the limit fails with EFBIG like any other failed write ("File too large: it
+// would grow past the limit on file size of N bytes"), the temporary removed.
 //
 // Failures raise IoError naming the file. A folder where no file may be
 // created gives "cannot create a file in FOLDER: File access denied".
@@ -147,8 +164,8 @@ using OutputWriter = std::function<void(const void* data, std::size_t n)>;
 void WriteOutput(const std::string& path, const std::function<void(const OutputWriter&)>& produce,
                  const OutputOptions& options);
 
-// The permission bits of the file at path (symbolic link followed); 0644 on
-// Windows.
+// The permission bits (0777) of the file at path, symbolic link followed,
+// without the set-user-id, set-group-id and sticky bits; 0644 on Windows.
 unsigned PermissionBits(const std::string& path);
 
 class LockedTrack {

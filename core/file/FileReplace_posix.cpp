@@ -12,9 +12,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -297,20 +299,71 @@ unsigned PermissionBits(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         Fail(path);
-    return static_cast<unsigned>(st.st_mode & 07777);
+    return static_cast<unsigned>(st.st_mode & 0777);
 }
 
 namespace {
 
-// A link into the process's own descriptors (/dev/stdout, /dev/fd/1): the
-// user names a stream, not a file to replace.
-bool IsDescriptorLink(const std::string& path) {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
-    if (n <= 0)
+// The name of an open descriptor: /proc/PID/fd/N or /proc/PID/task/TID/fd/N,
+// nothing else.
+bool IsDescriptorName(std::string_view path) {
+    const auto number = [&](std::size_t& at) {
+        const std::size_t from = at;
+        while (at < path.size() && path[at] >= '0' && path[at] <= '9')
+            ++at;
+        return at > from;
+    };
+    const auto word = [&](std::size_t& at, std::string_view w) {
+        if (path.substr(at, w.size()) != w)
+            return false;
+        at += w.size();
+        return true;
+    };
+    std::size_t at = 0;
+    if (!word(at, "/proc/") || !number(at))
         return false;
-    const std::string text(buf, static_cast<std::size_t>(n));
-    return text.rfind("/proc/", 0) == 0 || text.rfind("/dev/fd/", 0) == 0;
+    if (std::size_t task = at; word(task, "/task/") && number(task))
+        at = task;
+    return word(at, "/fd/") && number(at) && at == path.size();
+}
+
+// The descriptor that path names, as /proc/PID/fd/N, when path or a link on
+// the way from it is one (/dev/fd/N, /proc/self/fd/N, /dev/stdout leads
+// there): the user names a stream, not a file to replace. Each step is judged
+// by where its folder really is, so that no spelling (/proc/self/root/...,
+// /dev/fd/../..., relative links) passes for one. Nothing for any other path.
+std::optional<std::string> DescriptorPath(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return std::nullopt;
+        char folder[PATH_MAX];
+        if (::realpath(FolderOf(current).c_str(), folder) != nullptr) {
+            const std::string real = std::string(folder) + "/" + NameOf(current);
+            if (IsDescriptorName(real))
+                return real;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), buf, sizeof buf - 1);
+        if (n <= 0)
+            return std::nullopt;
+        std::string next(buf, static_cast<std::size_t>(n));
+        current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
+    }
+    return std::nullopt;
+}
+
+// The descriptor number of /proc/PID/fd/N when PID is this process.
+std::optional<int> OwnDescriptor(const std::string& descriptorPath) {
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/";
+    if (descriptorPath.rfind(own, 0) != 0)
+        return std::nullopt;
+    const auto slash = descriptorPath.find_last_of('/');
+    const long n = std::strtol(descriptorPath.c_str() + slash + 1, nullptr, 10);
+    if (n < 0 || n > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(n);
 }
 
 void RefuseInputs(const std::string& path, const std::vector<std::optional<FileId>>& outputIds,
@@ -328,16 +381,36 @@ void RefuseInputs(const std::string& path, const std::vector<std::optional<FileI
         }
 }
 
-void WriteInPlace(const std::string& path, const std::function<void(const OutputWriter&)>& produce,
-                  bool truncate) {
+// Where an output that is not replaced goes: the thing path leads to, opened
+// again, or a stream of this process, written through a copy of its
+// descriptor (so that ">>" appends and a read-only descriptor is never
+// written).
+struct InPlace {
+    std::string open;
+    std::optional<int> own;
+    bool regular = false; // a regular file reached through a descriptor
+};
+
+void WriteInPlace(const std::string& path, const InPlace& where,
+                  const std::function<void(const OutputWriter&)>& produce) {
     int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
-    } while (fd < 0 && errno == EINTR);
+    if (where.own) {
+        const int flags = ::fcntl(*where.own, F_GETFL);
+        if (flags < 0)
+            Fail(path);
+        if ((flags & O_ACCMODE) == O_RDONLY)
+            Fail(path, EACCES);
+        fd = ::fcntl(*where.own, F_DUPFD_CLOEXEC, 0);
+    } else {
+        do {
+            fd = ::open(where.open.c_str(),
+                        O_WRONLY | O_NOCTTY | O_CLOEXEC | (where.regular ? O_TRUNC : 0));
+        } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0)
         Fail(path);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && !truncate)) {
+    if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && !where.regular)) {
         // It became a regular file since it was looked at: not written over.
         ::close(fd);
         Fail(path, EEXIST);
@@ -367,15 +440,24 @@ void WriteOutput(const std::string& path, const std::function<void(const OutputW
     if (!exists && errno != ENOENT)
         Fail(path);
 
-    bool inPlace = false, truncate = false;
+    bool inPlace = false;
+    InPlace where{path, std::nullopt, false};
     std::optional<FileId> leadsTo;
     if (exists && S_ISLNK(named.st_mode)) {
         struct stat target;
-        if (::stat(path.c_str(), &target) == 0) {
-            if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
+        if (::stat(path.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) {
+            // Only a link that names an open descriptor makes a regular file a
+            // stream; any other link is an output like any other.
+            if (const std::optional<std::string> descriptor = DescriptorPath(path)) {
                 inPlace = true;
-            else if (S_ISREG(target.st_mode) && IsDescriptorLink(path))
-                inPlace = truncate = true;
+                where = {*descriptor, OwnDescriptor(*descriptor), S_ISREG(target.st_mode) != 0};
+                // A read-only file is never written, even through a descriptor
+                // opened on it elsewhere.
+                if (where.regular && !where.own && (target.st_mode & 0222) == 0)
+                    Fail(path, EACCES);
+            } else if (!S_ISREG(target.st_mode)) {
+                inPlace = true;
+            }
             if (inPlace)
                 leadsTo = IdOfStat(target);
         }
@@ -387,7 +469,7 @@ void WriteOutput(const std::string& path, const std::function<void(const OutputW
     if (exists)
         RefuseInputs(path, {IdOfStat(named), leadsTo}, options.inputs);
     if (inPlace) {
-        WriteInPlace(path, produce, truncate);
+        WriteInPlace(path, where, produce);
         return;
     }
     if (exists && !options.replace)
@@ -401,7 +483,7 @@ void WriteOutput(const std::string& path, const std::function<void(const OutputW
             ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
             Fail(path, EACCES);
         if (!options.mode)
-            mode = static_cast<unsigned>(named.st_mode & 07777);
+            mode = static_cast<unsigned>(named.st_mode & 0777);
         owner = std::pair<std::uint64_t, std::uint64_t>(named.st_uid, named.st_gid);
     }
     TempFile temp(path);

@@ -197,6 +197,11 @@ bool EditGP4InfoList(NameValueList& list, const std::vector<std::string>& remove
     return changed;
 }
 
+std::string GP4InfoNoTrackFileText(const TrackFault& fault) {
+    return Format(msg::kGP4InfoNoTrackFile, static_cast<unsigned long long>(fault.size),
+                  static_cast<unsigned long long>(fault.section));
+}
+
 Refusable<GP4InfoWriteLayout>
 DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
                    const std::function<std::optional<GP4InfoBlock>()>& findBlock,
@@ -248,8 +253,8 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
         return Refusal(msg::kGP4InfoTooLarge);
     // The new file must be a track file too: a magic offset that placed
     // nothing past the old end may fall on the new file's checksum.
-    if (FindTrackFault(head, layout.newSize))
-        return Refusal(msg::kGP4InfoInsideSections);
+    if (const std::optional<TrackFault> fault = FindTrackFault(head, layout.newSize))
+        return Refusal(GP4InfoNoTrackFileText(*fault));
     layout.position = position;
     layout.zeroBefore = zeroBefore;
     return layout;

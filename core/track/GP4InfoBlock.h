@@ -96,6 +96,10 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
                    const std::function<std::uint8_t(std::uint64_t pos)>& byteAt,
                    std::uint64_t readAt, const NameValueList& list);
 
+// The refusal of a block write whose result would not be a track file (fault:
+// what FindTrackFault finds in the new file's header and size).
+std::string GP4InfoNoTrackFileText(const TrackFault& fault);
+
 // The block of the track file at path, which is only read; nothing when the
 // file does not exist or holds no block. A file larger than 2 GiB raises an
 // Error before it is read.

@@ -101,16 +101,19 @@ TEST_F(BatchProcess, ExitStatusesSayWhyNothingWasInserted) {
         EXPECT_EQ(ReadBytes(track), original);
     }
     // A write that fails for real: the new file is larger than the file-size
-    // limit (in blocks of 512 or 1024 bytes), and the signal for it ignored.
+    // limit (in blocks of 512 or 1024 bytes), and the signal for it ignored;
+    // the message tells of the limit.
     WriteBytes(track, MakeTrack(0, 4, fileio::Bytes(8000, 7)));
     const fileio::Bytes big = ReadBytes(track);
     ProgramRun io = RunProgram({track, magic}, dir, "trap '' XFSZ; ulimit -f 4");
     EXPECT_EQ(io.status, 1) << io.err;
     EXPECT_NE(io.err.find("Exception IoError in module torvex4 at "), std::string::npos) << io.err;
-    EXPECT_NE(io.err.find("Disk full."), std::string::npos) << io.err;
+    EXPECT_NE(io.err.find("File too large: it would grow past the limit on file size of "),
+              std::string::npos)
+        << io.err;
     EXPECT_EQ(ReadBytes(track), big);
     // The error names the file it is about.
-    EXPECT_NE(io.err.find(track + ": Disk full."), std::string::npos) << io.err;
+    EXPECT_NE(io.err.find(track + ": File too large: "), std::string::npos) << io.err;
 }
 #else
 TEST(BatchProcess, RunsOnPosixOnly) {

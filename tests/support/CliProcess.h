@@ -6,11 +6,16 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 struct CliRun {
     int status = -1;
@@ -50,4 +55,45 @@ inline CliRun RunProgram(const std::string& program, const std::vector<std::stri
 
 inline CliRun RunCli(const std::vector<std::string>& args, const TempDir& dir) {
     return RunProgram(TORVEX4_CLI_EXE, args, dir);
+}
+
+// Runs program the same way under a resource limit (setrlimit's resource, set
+// to limit), with every signal at its default action, as a shell leaves it.
+// The status of a process that a signal ended is 128 + the signal, as a
+// shell gives it.
+inline CliRun RunUnderLimit(const std::string& program, const std::vector<std::string>& args,
+                            const TempDir& dir, decltype(RLIMIT_FSIZE) resource,
+                            std::uint64_t limit) {
+    const std::string out = dir / "cli-out.txt", err = dir / "cli-err.txt";
+    const std::string config = "XDG_CONFIG_HOME=" + CliConfigHome(dir);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || in < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::dup2(in, 0) < 0 ||
+            ::chdir(dir.Path().c_str()) != 0)
+            ::_exit(120);
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig)
+            ::sigaction(sig, &defaults, nullptr);
+        const struct rlimit rl { limit, limit };
+        if (::setrlimit(resource, &rl) != 0)
+            ::_exit(121);
+        char* env[] = {const_cast<char*>(config.c_str()), nullptr};
+        ::execve(program.c_str(), argv.data(), env);
+        ::_exit(122);
+    }
+    CliRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    return run;
 }

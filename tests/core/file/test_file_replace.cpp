@@ -24,6 +24,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +56,14 @@ std::string ErrorOf(const std::function<void()>& f) {
         return e.what();
     }
     return "";
+}
+
+// The exit status of the child pid, -1 when it did not exit.
+int WaitExit(pid_t pid) {
+    int raw = 0;
+    if (::waitpid(pid, &raw, 0) != pid)
+        return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 // A folder that the user nobody may enter and read.
@@ -168,15 +179,212 @@ TEST_F(CliOutputs, AFifoAndStandardOutputAreWrittenInPlace) {
     EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
 }
 
-TEST_F(CliOutputs, TheBackupKeepsTheTracksPermissionBits) {
-    ::chmod(track.c_str(), 0600);
+// Outputs are compared as the file system knows them, not by their names:
+// two names of one file there already, or a name that leads to the file just
+// written for another track (as on a volume that ignores letter case, where
+// A/Monza.dat and B/monza.dat give one file), are never both written.
+TEST_F(CliOutputs, TwoOutputsThatAreOneFileAreNeverBothWritten) {
+    fs::create_directories(dir / "A");
+    fs::create_directories(dir / "B");
+    fs::create_directories(dir / "one");
+    fs::create_directories(dir / "two");
+    fs::copy_file(track, dir / "A/Monza.dat");
+    fs::copy_file(track, dir / "B/monza.dat");
+    WriteText(dir / "m2.md3", MakeMagicText({7, 8}, {"3,4"}));
+    ASSERT_EQ(RunCli({"insert", "B/monza.dat", "m2.md3"}, dir).status, 0);
+    const std::string fromA = RunCli({"extract", "A/Monza.dat"}, dir).out;
+    ASSERT_NE(fromA, RunCli({"extract", "B/monza.dat"}, dir).out);
+
+    // Both names there already, one file: refused before anything is written.
+    WriteText(dir / "one/Monza.md3", "mine");
+    fs::create_hard_link(dir / "one/Monza.md3", dir / "one/monza.md3");
+    CliRun run = RunCli({"extract", "A/Monza.dat", "B/monza.dat", "one", "--force"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("both A/Monza.dat and B/monza.dat would be written here: nothing was "
+                           "written"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadText(dir / "one/Monza.md3"), "mine");
+    EXPECT_EQ(fs::hard_link_count(dir / "one/Monza.md3"), 2u);
+
+    // The second name leads to the file written for the first only once it
+    // exists: the first is written, the second refused, not written over it.
+    fs::create_symlink("Monza.md3", dir / "two/monza.md3");
+    run = RunCli({"extract", "A/Monza.dat", "B/monza.dat", "two", "--force"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("both A/Monza.dat and B/monza.dat would be written here: this name "
+                           "leads to the file just written for the first"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadText(dir / "two/Monza.md3"), fromA);
+    EXPECT_TRUE(fs::is_symlink(dir / "two/monza.md3"));
+    EXPECT_TRUE(Temporaries(dir / "two").empty());
+}
+
+// The backup gets the track's permission bits and nothing more: no
+// set-user-id, set-group-id or sticky bit, which root's chmod would keep.
+TEST_F(CliOutputs, TheBackupKeepsOnlyTheTracksPermissionBits) {
     fs::remove(dir / "hard.dat");
-    const CliRun run = RunCli({"insert", "--backup", "t.dat", "m.md3"}, dir);
+    const std::vector<std::pair<unsigned, unsigned>> cases{
+        {0600u, 0600u},  {0640u, 0640u},  {04755u, 0755u}, {02750u, 0750u},
+        {06711u, 0711u}, {01644u, 0644u}, {0444u, 0644u}};
+    for (const auto& [trackMode, backupMode] : cases) {
+        fs::remove(dir / "t.bak");
+        ASSERT_EQ(::chmod(track.c_str(), trackMode), 0);
+        ASSERT_EQ(ModeOf(track), trackMode) << "the system kept the bits asked for";
+        const CliRun run = RunCli({"insert", "--backup", "t.dat", "m.md3"}, dir);
+        ASSERT_EQ(run.status, 0) << std::oct << trackMode << ": " << run.err;
+        EXPECT_EQ(ModeOf(dir / "t.bak"), backupMode) << std::oct << trackMode;
+    }
+}
+
+// The backup is writable by its owner even when the track is read-only, so
+// that the next backup of the read-only track replaces it.
+TEST_F(CliOutputs, ASecondBackupOfAReadOnlyTrackReplacesTheFirst) {
+    fs::remove(dir / "hard.dat");
+    WriteText(dir / "m2.md3", MakeMagicText({7, 8}, {"3,4", "5,6"}));
+    const fileio::Bytes first = ReadBytes(track);
+    ASSERT_EQ(::chmod(track.c_str(), 0444), 0);
+    CliRun run = RunCli({"insert", "--backup", "t.dat", "m2.md3"}, dir);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ModeOf(dir / "t.bak"), 0600u);
+    EXPECT_EQ(ReadBytes(dir / "t.bak"), first);
+    const fileio::Bytes second = ReadBytes(track);
+    ASSERT_EQ(::chmod(track.c_str(), 0444), 0);
+    run = RunCli({"insert", "--backup", "t.dat", "m.md3"}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "t.bak"), second) << "the second backup replaced the first";
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ModeOf(dir / "t.bak"), 0644u);
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
+}
+
+// ---- Links into /proc and /dev/fd -------------------------------------------
+
+// Every spelling that leads through /proc or /dev/fd to a file without naming
+// an open descriptor: an output like any other, refused without --force and
+// then replaced as a link, the file it leads to never written.
+TEST_F(CliOutputs, ALinkIntoProcThatNamesNoDescriptorIsAnOutputLikeAnyOther) {
+    TempDir elsewhere;
+    const std::string victim = elsewhere / "victim";
+    const std::string near = dir / "v/victim";
+    fs::create_directories(dir / "v");
+    for (const std::string& v : {victim, near}) {
+        WriteText(v, "precious");
+        ASSERT_EQ(::chmod(v.c_str(), 0444), 0);
+    }
+    const std::string pid = std::to_string(::getpid());
+    fs::create_symlink("/proc/self/root" + victim, dir / "hop.lnk");
+    const std::vector<std::string> links{
+        "/proc/self/root" + victim,
+        "/proc/self/cwd/v/victim",
+        "/proc/thread-self/root" + victim,
+        "/proc/thread-self/cwd/v/victim",
+        "/proc/self/fd/../root" + victim,
+        "/proc/self/fd/../cwd/v/victim",
+        "/proc/" + pid + "/fd/../root" + victim,
+        "/proc/" + pid + "/root" + victim,
+        "/proc/" + pid + "/task/" + pid + "/root" + victim,
+        "/dev/fd/../root" + victim,
+        "/dev/fd/../cwd/v/victim",
+        "/proc/self/root/proc/self/root" + victim,
+        "/proc/self/root/dev/fd/../cwd/v/victim",
+        "hop.lnk",                                                           // a link to a link
+        "../../../../../../../../../../../../../../proc/self/root" + victim, // relative
+        "../../../../../../../../../../../../../../dev/fd/../cwd/v/victim",
+        "v/victim",
+        "./v/../v/victim",
+    };
+    for (const std::string& text : links) {
+        fs::remove(dir / "out.md3");
+        fs::create_symlink(text, dir / "out.md3");
+        CliRun run = RunCli({"extract", "t.dat", "out.md3"}, dir);
+        EXPECT_EQ(run.status, 1) << text;
+        EXPECT_NE(run.err.find("out.md3: File exists: give --force"), std::string::npos)
+            << text << ": " << run.err;
+        EXPECT_EQ(fs::read_symlink(dir / "out.md3").string(), text);
+        run = RunCli({"extract", "t.dat", "out.md3", "--force"}, dir);
+        EXPECT_EQ(run.status, 0) << text << ": " << run.err;
+        EXPECT_FALSE(fs::is_symlink(dir / "out.md3")) << text;
+        EXPECT_EQ(ReadText(dir / "out.md3").rfind("[GP4 magic file]", 0), 0u) << text;
+        for (const std::string& v : {victim, near})
+            EXPECT_EQ(ReadText(v), "precious") << text << " wrote " << v;
+        EXPECT_TRUE(Temporaries(dir.Path()).empty()) << text;
+    }
+}
+
+// A link that does name an open descriptor, however it is reached, is the
+// stream it names: written in place without --force, the link kept.
+TEST_F(CliOutputs, ALinkThatNamesAnOpenDescriptorIsTheStream) {
+    fs::create_symlink("/dev/stdout", dir / "hop.lnk");
+    const std::vector<std::string> links{
+        "/dev/stdout",     "/dev/fd/1",
+        "/proc/self/fd/1", "/proc/thread-self/fd/1",
+        "hop.lnk",         "../../../../../../../../../../../../../../dev/stdout"};
+    for (const std::string& text : links) {
+        fs::remove(dir / "out.md3");
+        fs::create_symlink(text, dir / "out.md3");
+        const CliRun run = RunCli({"extract", "t.dat", "out.md3"}, dir);
+        EXPECT_EQ(run.status, 0) << text << ": " << run.err;
+        EXPECT_EQ(run.out.rfind("[GP4 magic file]", 0), 0u) << text;
+        EXPECT_EQ(fs::read_symlink(dir / "out.md3").string(), text);
+    }
+    for (const char* path : {"/proc/self/fd/1", "/dev/fd/1"}) {
+        const CliRun run = RunCli({"extract", "t.dat", path}, dir);
+        EXPECT_EQ(run.status, 0) << path << ": " << run.err;
+        EXPECT_EQ(run.out.rfind("[GP4 magic file]", 0), 0u) << path;
+    }
+}
+
+// A stream of the process is written through its own descriptor: output
+// redirected with ">>" is appended to, not cut, and a descriptor open only
+// for reading is not written even by root.
+TEST(Streams, AreWrittenThroughTheProcesssOwnDescriptor) {
+    TempDir dir;
+    const std::string log = dir / "log";
+    const std::string victim = dir / "victim";
+    WriteText(log, "kept\n");
+    WriteText(victim, "precious");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int appended = ::open(log.c_str(), O_WRONLY | O_APPEND);
+        if (appended < 0 || ::dup2(appended, 1) < 0)
+            ::_exit(10);
+        if (IoCodeOf([] {
+                fileio::WriteOutput("/dev/stdout", std::string("new\n"), {false, {}, {}});
+            }) != 0)
+            ::_exit(11);
+        const int readOnly = ::open(victim.c_str(), O_RDONLY);
+        if (readOnly < 0 || ::dup2(readOnly, 1) < 0)
+            ::_exit(12);
+        if (IoCodeOf([] {
+                fileio::WriteOutput("/dev/fd/1", std::string("x"), {true, {}, {}});
+            }) != IoError::kAccessDenied)
+            ::_exit(13);
+        ::_exit(0);
+    }
+    EXPECT_EQ(WaitExit(pid), 0);
+    EXPECT_EQ(ReadText(log), "kept\nnew\n");
+    EXPECT_EQ(ReadText(victim), "precious");
 }
 
 // ---- Temporaries ------------------------------------------------------------
+
+// A replaced output keeps the old file's permission bits, never its
+// set-user-id, set-group-id or sticky bit: the new contents are not the
+// program the old file may have been.
+TEST(Outputs, AReplacedOutputKeepsOnlyThePermissionBits) {
+    TempDir dir;
+    const std::string out = dir / "out.md3";
+    for (const auto& [old, kept] : std::vector<std::pair<unsigned, unsigned>>{
+             {0640u, 0640u}, {04755u, 0755u}, {02775u, 0775u}, {07777u, 0777u}}) {
+        WriteText(out, "old");
+        ASSERT_EQ(::chmod(out.c_str(), old), 0);
+        ASSERT_EQ(ModeOf(out), old);
+        fileio::WriteOutput(out, std::string("new"), {true, {}, {}});
+        EXPECT_EQ(ReadText(out), "new");
+        EXPECT_EQ(ModeOf(out), kept) << std::oct << old;
+    }
+}
 
 TEST(TempFiles, PrivateWithinTheNameLimitAndGoneUnlessCommitted) {
     TempDir dir;
@@ -206,41 +414,143 @@ TEST(TempFiles, PrivateWithinTheNameLimitAndGoneUnlessCommitted) {
     EXPECT_EQ(name.find("\xC3"), std::string::npos) << "never half a character";
 }
 
+// Starts check --fix on track, in folder, and waits for the event of its
+// temporary's creation; then takes a shared lock on the temporary, which holds
+// the rewrite back at the lock it takes on the new file before its rename.
+// The child and the temporary held, -1 when the rewrite ended before it could
+// be held.
+std::pair<pid_t, int> StartRewriteHeldAtItsTemporary(const std::string& track,
+                                                     const std::string& folder) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    int ended[2]; // its other end stays open in the child until the child ends
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0 ||
+        ::pipe2(ended, O_CLOEXEC) != 0)
+        return {-1, -1};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::fcntl(ended[1], F_SETFD, 0);
+        ::execl(TORVEX4_CLI_EXE, TORVEX4_CLI_EXE, "check", "--fix", track.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ended[1]);
+    int held = -1;
+    bool childEnded = pid < 0;
+    while (held < 0 && !childEnded) {
+        pollfd events[2] = {{watch, POLLIN, 0}, {ended[0], POLLIN, 0}};
+        if (::poll(events, 2, -1) < 0) {
+            childEnded = errno != EINTR;
+            continue;
+        }
+        if ((events[0].revents & POLLIN) == 0) {
+            childEnded = events[1].revents != 0;
+            continue;
+        }
+        alignas(inotify_event) char buf[4096];
+        const ssize_t n = ::read(watch, buf, sizeof buf);
+        for (ssize_t at = 0; at < n && held < 0;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            const std::string name = e->len > 0 ? e->name : "";
+            if (fs::path(name).extension() == ".tmp") {
+                held = ::open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+                if (held >= 0 && ::flock(held, LOCK_SH | LOCK_NB) != 0) {
+                    ::close(held);
+                    held = -1;
+                }
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(ended[0]);
+    ::close(watch);
+    return {pid, held};
+}
+
 // A real signal while a 64 MiB track is being rewritten: the temporary goes,
 // the track is the old file or the new one, the status tells of the signal.
+// The signal is sent once the temporary exists and while the rewrite cannot
+// end, whatever the machine's load; a rewrite that ended before its
+// temporary could be held is started again.
 TEST(Signals, ATemporaryInProgressIsRemoved) {
     TempDir dir;
     const std::string track = dir / "big.dat";
     fileio::Bytes big = MakeTrack(0, 0, fileio::Bytes(64u << 20, 3), false);
-    WriteBytes(track, big);
     fileio::Bytes repaired = big;
     RepairTrack(repaired);
 
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        WriteBytes(track, big);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::execl(TORVEX4_CLI_EXE, TORVEX4_CLI_EXE, "check", "--fix", track.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
+        int held = -1, raw = 0;
+        for (int attempt = 0; attempt < 10 && held < 0; ++attempt) {
+            WriteBytes(track, big);
+            const auto [pid, temporary] = StartRewriteHeldAtItsTemporary(track, dir.Path());
+            ASSERT_GT(pid, 0);
+            held = temporary;
+            if (held >= 0)
+                ::kill(pid, sig);
+            ::waitpid(pid, &raw, 0);
         }
-        // Wait for the temporary to appear, then signal.
-        bool seen = false;
-        for (int i = 0; i < 20000 && !seen; ++i) {
-            seen = !Temporaries(dir.Path()).empty();
-            if (!seen)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        ::kill(pid, sig);
-        int raw = 0;
-        ::waitpid(pid, &raw, 0);
-        EXPECT_TRUE(seen) << "the rewrite was caught while its temporary existed";
+        ASSERT_GE(held, 0) << "the rewrite was caught while its temporary existed";
+        ::close(held);
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << "signal " << sig;
         EXPECT_TRUE(Temporaries(dir.Path()).empty()) << "signal " << sig;
         const fileio::Bytes now = ReadBytes(track);
         EXPECT_TRUE(now == big || now == repaired) << "signal " << sig;
+    }
+}
+
+// ---- A limit on file size ------------------------------------------------------
+
+// Under a limit on file size (ulimit -f) below what each command writes, the
+// write fails as any other does instead of the signal ending the process: the
+// file and the limit named, exit 1, no temporary, every file as it was.
+TEST(FileSizeLimit, AWriteThatWouldPassItFailsAndLeavesEverythingAsItWas) {
+    TempDir dir;
+    constexpr std::uint64_t kLimit = 4096;
+    std::vector<std::string> bumps;
+    for (int i = 0; i < 2000; ++i)
+        bumps.push_back(std::to_string(i) + "," + std::to_string(i + 1));
+    WriteText(dir / "m.md3", MakeMagicText({5, 6}, bumps));
+    // 200,000 bytes, the byte before the checksum 0x00 so that a GP4info
+    // block fits.
+    const fileio::Bytes track = MakeTrack(0, 4, fileio::Bytes(200000, 0));
+    WriteBytes(dir / "t.dat", track);
+    WriteBytes(dir / "bad.dat", MakeTrack(0, 4, fileio::Bytes(200000, 0), false));
+    WriteBytes(dir / "r.dat", track);
+    ASSERT_EQ(RunCli({"insert", "r.dat", "m.md3"}, dir).status, 0);
+    fs::remove(dir / "cli-out.txt");
+    fs::remove(dir / "cli-err.txt");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string named; // the file the message names
+    };
+    const std::vector<Case> cases{
+        {{"insert", "t.dat", "m.md3"}, "t.dat"},
+        {{"insert", "--backup", "t.dat", "m.md3"}, "t.bak"},
+        {{"info", "t.dat", "--set", "a=1"}, "t.dat"},
+        {{"check", "--fix", "bad.dat"}, "bad.dat"},
+        {{"extract", "r.dat", "out.md3"}, "out.md3"},
+        {{"compile", "m.md3", "out.bin"}, "out.bin"},
+    };
+    const std::string limit = "File too large: it would grow past the limit on file size of " +
+                              std::to_string(kLimit) + " bytes";
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, fileio::Bytes>> before;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            if (e.is_regular_file() && e.path().filename().string().rfind("cli-", 0) != 0)
+                before.emplace_back(e.path().string(), ReadBytes(e.path().string()));
+        const CliRun run = RunUnderLimit(TORVEX4_CLI_EXE, c.args, dir, RLIMIT_FSIZE, kLimit);
+        const std::string what = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(run.status, 1) << what << " (153: ended by SIGXFSZ)";
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << what << ": " << run.err;
+        EXPECT_NE(run.err.find(limit), std::string::npos) << what << ": " << run.err;
+        for (const auto& [path, bytes] : before)
+            EXPECT_EQ(ReadBytes(path), bytes) << what << " changed " << path;
+        EXPECT_TRUE(Temporaries(dir.Path()).empty()) << what;
+        for (const char* made : {"t.bak", "out.md3", "out.bin"})
+            EXPECT_FALSE(fs::exists(dir / made)) << what;
     }
 }
 
@@ -260,12 +570,6 @@ pid_t StartCli(const std::vector<std::string>& args) {
         ::_exit(127);
     }
     return pid;
-}
-
-int WaitExit(pid_t pid) {
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 TEST(TwoWriters, NeitherChangeIsLost) {

@@ -458,6 +458,40 @@ TEST_F(GP4InfoFile, ABlockThatAppearedSinceTheReadIsNotFollowedByAnother) {
     ExpectAWriteAfterTheChangeRefused(changed);
 }
 
+// A magic offset that places nothing in the old file (at or past its end) may
+// fall on the checksum of the file a block write would make: that write is
+// refused, saying so, and the file is not touched. A section at the new
+// checksum's first byte is empty and one at the new end places nothing: both
+// are written.
+TEST_F(GP4InfoFile, AWriteWhoseResultWouldBeNoTrackFileIsRefused) {
+    NameValueList list;
+    list.AddPair("Author", "Ann");
+    const std::uint64_t oldSize = MakeTrack(0, 0, TrackBody()).size();
+    // The block takes the checksum's place, which follows it.
+    const std::uint64_t newSize = oldSize + GP4InfoBlockSize(list);
+    for (std::uint64_t section = newSize - 5; section <= newSize; ++section) {
+        const fileio::Bytes file =
+            MakeTrack(static_cast<std::uint32_t>(section - kTrackHeaderSize), 0, TrackBody());
+        WriteBytes(track, file);
+        ui.messages.clear();
+        const bool refused = section > newSize - kChecksumSize && section < newSize;
+        EXPECT_EQ(EditGP4InfoFile(track, {}, {{"Author", "Ann"}}), !refused) << section;
+        const fileio::Bytes now = ReadBytes(track);
+        if (!refused) {
+            EXPECT_EQ(now.size(), newSize) << section;
+            EXPECT_FALSE(FindTrackFault(now)) << section;
+            continue;
+        }
+        EXPECT_EQ(now, file) << section;
+        ASSERT_EQ(ui.messages.size(), 1u) << section;
+        const std::string& text = ui.messages[0].second;
+        EXPECT_NE(text.find(std::to_string(newSize) + " bytes long"), std::string::npos) << text;
+        EXPECT_NE(text.find("at byte " + std::to_string(section)), std::string::npos) << text;
+        EXPECT_NE(text.find("would no longer be a track file"), std::string::npos) << text;
+        EXPECT_EQ(text.find("inside"), std::string::npos) << "not a block among the sections";
+    }
+}
+
 TEST_F(GP4InfoFile, EditingWritesOnlyWhatChanges) {
     const fileio::Bytes plain = MakeTrack(0, 0, TrackBody());
     WriteBytes(track, plain);
