@@ -80,6 +80,13 @@ void InstallConsoleCleanup() {
     (void)installed;
 }
 
+// Installed as the program starts too, so that Ctrl+C ends a command with 130
+// whether or not a temporary is in progress yet.
+[[maybe_unused]] const bool gConsoleCleanupAtStart = [] {
+    InstallConsoleCleanup();
+    return true;
+}();
+
 void UnlistTemporary(int slot) {
     std::erase_if(LiveTemporaries(), [slot](const LiveTemporary& t) { return t.slot == slot; });
 }
