@@ -341,4 +341,25 @@ TEST(ConsoleInterruption, CtrlCDuringALargeInsertion) {
     EXPECT_TRUE(Temporaries(dir.Path()).empty());
     EXPECT_TRUE(ReadBytes(track) == original) << "the track is as it was";
 }
+
+// Ctrl+C while a command waits for a track that another program holds: no
+// temporary exists yet, and the status still says the command was stopped.
+TEST(ConsoleInterruption, CtrlCWhileWaitingForAHeldTrack) {
+    TempDir dir;
+    TempDir logs;
+    const std::string track = dir / "t.dat";
+    const fileio::Bytes original = MakeTrack(0, 4, fileio::Bytes(4096, 0));
+    WriteBytes(track, original);
+    ProcessRun run;
+    {
+        Holder holder("none", 30000, track);
+        ASSERT_TRUE(holder.Holding());
+        run = RunToEnd({TORVEX_TEST_HELPER_EXE, "interrupt-after", "1000", TORVEX4_CLI_EXE, "info",
+                        track, "--set", "name=Monza"},
+                       logs);
+    }
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    EXPECT_TRUE(ReadBytes(track) == original) << "the track is as it was";
+}
 #endif

@@ -12,6 +12,8 @@
 //     (GenerateConsoleCtrlEvent) and exits with PROGRAM's exit status (200
 //     when no temporary appeared within a minute, 201 when PROGRAM could not
 //     be started or the event not sent).
+//   torvex_test_helper interrupt-after MS PROGRAM ARGS...
+//     the same, Ctrl+C pressed MS milliseconds after PROGRAM started.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -78,7 +80,9 @@ std::wstring Quoted(const std::wstring& arg) {
     return out + L"\"";
 }
 
-int Interrupt(const wchar_t* folder, int argc, wchar_t** argv) {
+// Ctrl+C is pressed once a temporary appears in folder or, with folder null,
+// after ms milliseconds.
+int Interrupt(const wchar_t* folder, DWORD ms, int argc, wchar_t** argv) {
     // The program's output goes where ours goes; taken before the console
     // changes, which resets the standard handles.
     HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
@@ -104,8 +108,8 @@ int Interrupt(const wchar_t* folder, int argc, wchar_t** argv) {
         std::fprintf(stderr, "interrupt: cannot start the program: error %lu\n", ::GetLastError());
         return 201;
     }
-    bool seen = false;
-    const ULONGLONG deadline = ::GetTickCount64() + 60000;
+    bool seen = folder == nullptr && ::WaitForSingleObject(pi.hProcess, ms) == WAIT_TIMEOUT;
+    const ULONGLONG deadline = ::GetTickCount64() + (folder ? 60000 : 0);
     while (!seen && ::GetTickCount64() < deadline &&
            ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
         seen = TemporaryIn(folder);
@@ -133,8 +137,12 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 6 && std::wcscmp(argv[1], L"hold") == 0)
         return Hold(argv[2], argv[3], argv[4], argv[5]);
     if (argc >= 4 && std::wcscmp(argv[1], L"interrupt") == 0)
-        return Interrupt(argv[2], argc - 3, argv + 3);
+        return Interrupt(argv[2], 0, argc - 3, argv + 3);
+    if (argc >= 4 && std::wcscmp(argv[1], L"interrupt-after") == 0)
+        return Interrupt(nullptr, static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)), argc - 3,
+                         argv + 3);
     std::fprintf(stderr, "usage: torvex_test_helper hold SHARING MS FILE READY\n"
-                         "       torvex_test_helper interrupt FOLDER PROGRAM ARGS...\n");
+                         "       torvex_test_helper interrupt FOLDER PROGRAM ARGS...\n"
+                         "       torvex_test_helper interrupt-after MS PROGRAM ARGS...\n");
     return 2;
 }
