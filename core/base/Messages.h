@@ -60,6 +60,12 @@ inline constexpr const char* kBackupIsTrack =
     "The backup copy %s would be the track file itself. Rename the track file or insert without "
     "a backup. The track file was not changed.";
 
+// %s: the file. A file that another program holds open so that it cannot be
+// replaced (Windows), after the wait for a short hold to end.
+inline constexpr const char* kFileInUse =
+    "%s is in use by another program. Close that program (GP4, an editor) and try again. The "
+    "file was not changed.";
+
 inline constexpr const char* kTrackChangedMeanwhile =
     "The track file was replaced by another program while it was being changed. The track file "
     "was not changed: try again.";

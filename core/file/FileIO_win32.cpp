@@ -2,7 +2,9 @@
 // to the wide-character calls, so names outside the ANSI code page work too.
 #include "core/file/FileIO.h"
 
+#include "core/base/Format.h"
 #include "core/base/IoError.h"
+#include "core/base/Messages.h"
 #include "core/file/FileIO_win32.h"
 
 #ifndef NOMINMAX
@@ -46,6 +48,10 @@ int CodeForWin32Error(DWORD e) {
 
 void Fail(const std::string& path, DWORD e) {
     throw IoError(CodeForWin32Error(e), path);
+}
+
+void FailInUse(const std::string& path) {
+    throw IoError(IoError::kAccessDenied, path, Format(msg::kFileInUse, path.c_str()));
 }
 
 bool IsSlash(wchar_t c) {
@@ -230,13 +236,23 @@ BinaryFile::BinaryFile(const std::string& path, Access access) : path_(path) {
     if (wide.empty())
         Fail(path, ERROR_FILE_NOT_FOUND);
     const DWORD desired = access == Access::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    // Shared for reading and writing with other programs, as the game's tools expect.
-    HANDLE h = ::CreateFileW(wide.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    // Shared for reading and writing with other programs, as the game's tools
+    // expect. A file another program holds without sharing is waited for a
+    // while, then refused as in use.
+    const ULONGLONG deadline = ::GetTickCount64() + kHoldWaitMs;
+    HANDLE h;
+    while ((h = ::CreateFileW(wide.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) ==
+           INVALID_HANDLE_VALUE) {
         const DWORD e = ::GetLastError();
         // A folder is refused like POSIX refuses it: access denied.
-        Fail(path, IsFolder(AttributesOf(wide)) ? ERROR_ACCESS_DENIED : e);
+        if (IsFolder(AttributesOf(wide)))
+            Fail(path, ERROR_ACCESS_DENIED);
+        if (e != ERROR_SHARING_VIOLATION)
+            Fail(path, e);
+        if (::GetTickCount64() >= deadline)
+            FailInUse(path);
+        ::Sleep(kHoldRetryMs);
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }
@@ -331,64 +347,6 @@ std::uint64_t FileSize(const std::string& path) {
     if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
         Fail(path);
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
-    const std::wstring given = Widen(path);
-    if (given.empty())
-        Fail(path, ERROR_FILE_NOT_FOUND);
-    const std::wstring target = ResolveTarget(given);
-
-    const DWORD oldAttributes = AttributesOf(target);
-    const bool existed = oldAttributes != INVALID_FILE_ATTRIBUTES;
-    if (IsFolder(oldAttributes))
-        Fail(path, ERROR_ACCESS_DENIED);
-    const DWORD newAttributes = existed && (oldAttributes & kKeptAttributes) != 0
-                                    ? oldAttributes & kKeptAttributes
-                                    : FILE_ATTRIBUTE_NORMAL;
-
-    std::wstring temp;
-    HANDLE h = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 16 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = TempNameFor(target);
-        h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, newAttributes,
-                          nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            const DWORD e = ::GetLastError();
-            if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
-                Fail(path, e);
-        }
-    }
-    if (h == INVALID_HANDLE_VALUE)
-        Fail(path, ERROR_FILE_EXISTS);
-
-    bool clearedReadOnly = false;
-    try {
-        WriteAllAt(h, 0, data.data(), data.size(), path);
-        if (!::FlushFileBuffers(h))
-            Fail(path);
-        HANDLE closing = h;
-        h = INVALID_HANDLE_VALUE;
-        if (!::CloseHandle(closing))
-            Fail(path);
-        // A read-only target refuses to be replaced; the replacement is
-        // writable anyway, so the flag goes first and comes back on failure.
-        if (existed && (oldAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            if (!::SetFileAttributesW(target.c_str(), oldAttributes & ~FILE_ATTRIBUTE_READONLY))
-                Fail(path);
-            clearedReadOnly = true;
-        }
-        if (!::MoveFileExW(temp.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            Fail(path);
-    } catch (...) {
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
-        ::DeleteFileW(temp.c_str());
-        if (clearedReadOnly)
-            ::SetFileAttributesW(target.c_str(), oldAttributes);
-        throw;
-    }
 }
 
 void RemoveFile(const std::string& path) {

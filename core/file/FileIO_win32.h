@@ -23,8 +23,15 @@ inline constexpr std::size_t kMaxChunk = 1u << 30;
 inline constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// A file that another program holds without sharing it (an antivirus scan,
+// the indexer) is tried again for this long before the command gives up.
+inline constexpr ULONGLONG kHoldWaitMs = 2000;
+inline constexpr DWORD kHoldRetryMs = 50;
+
 int CodeForWin32Error(DWORD e);
 [[noreturn]] void Fail(const std::string& path, DWORD e = ::GetLastError());
+// The refusal of a file that another program holds open: "in use".
+[[noreturn]] void FailInUse(const std::string& path);
 bool IsSlash(wchar_t c);
 // The UTF-8 path as the wide path the system calls take (long paths prefixed).
 std::wstring Widen(const std::string& path);

@@ -39,15 +39,19 @@
 // LockedTrack: the one track file a command reads, changes and writes back
 // (insertion, GP4info write, check --fix). A symbolic link is followed to its
 // target, which is the file rewritten. The constructor takes an exclusive
-// advisory lock (flock on POSIX, LockFileEx on Windows) on the file and then
-// checks that the path still names the file it locked: a writer that waited
-// for another may hold the file the other has just replaced, and then opens
-// the path again. Replace() writes the new contents to a TempFile beside the
-// target, with the old file's permission bits plus the owner's write bit (the
-// "archive only" rule) and its owner where allowed, and renames it over the
-// target; on POSIX the lock is taken on the new file before the rename, so no
-// other writer can slip in between. The lock is released when the object goes
-// away or the process dies; no lock file exists. A second LockedTrack on the
+// lock on the file and then checks that the path still names the file it
+// locked: a writer that waited for another may hold the file the other has
+// just replaced, and then opens the path again. On POSIX the lock is flock on
+// the file. On Windows it is a named mutex of the session made from the file's
+// identity ("Local\torvex4-track-VOLUME-INDEX", volume serial number and file
+// index), waited for with no handle to the file open: a waiting writer's open
+// handle would stop the rename of the writer before it. Replace() writes the
+// new contents to a TempFile beside the target, with the old file's permission
+// bits plus the owner's write bit (the "archive only" rule) and its owner
+// where allowed, and renames it over the target; the lock of the new file is
+// taken before the rename, so no other writer can slip in between. The lock is
+// released when the object goes away or the process dies (an abandoned mutex
+// passes to the next waiter); no lock file exists. A second LockedTrack on the
 // same file in the same process, while the first lives, shares the first's
 // lock (a command that reads under a lock and writes through a core function
 // that locks again). A rewrite breaks a hard link to the track: the name
@@ -60,9 +64,25 @@
 // waiting, so that the sync at the end has little left to do. Commit()
 // syncs it, sets its final mode, renames it over (or, with NoReplace, to) the
 // target and syncs the folder. A TempFile not committed is removed by its
-// destructor; on POSIX every live temporary is also registered so that
-// SIGINT, SIGTERM and SIGHUP remove it before the process ends (the handler
-// unlinks, then lets the signal take its usual course).
+// destructor; every live temporary is also registered so that an interruption
+// removes it before the process ends. On POSIX that is SIGINT, SIGTERM and
+// SIGHUP (the handler unlinks, then lets the signal take its usual course).
+// On Windows it is a console control handler (SetConsoleCtrlHandler): Ctrl+C
+// or Ctrl+Break end the process with status 130, the console closed with 129,
+// a log-off or shutdown with 143; the handler takes the lock under which
+// temporaries are created and committed and keeps it, so none appears and none
+// replaces its target after it began.
+//
+// Files held by other programs (Windows). A file that another program has open
+// without sharing it, or whose open handle stops a replacement, is tried again
+// every 50 ms for two seconds (an antivirus scan, the indexer); a hold that
+// stays is refused with the "in use" message naming the file (IoError
+// kAccessDenied with msg::kFileInUse), the file as it was, no temporary left.
+// A replacement first renames the temporary through its own handle with POSIX
+// semantics (SetFileInformationByHandle, FileRenameInfoEx), which replaces a
+// target that others hold open with delete sharing; where the system or file
+// system lacks it (Wine 8, FAT, many network shares) it falls back to
+// MoveFileEx, which no open handle on the target may stand in the way of.
 //
 // A limit on file size (ulimit -f) does not end the process: the file layer
 // ignores SIGXFSZ for the whole process from its start, so that a write past
