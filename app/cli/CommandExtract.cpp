@@ -98,7 +98,7 @@ int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json, bool 
             const std::string out = OutputInFolder(last, args[i]);
             const int extracted = ExtractToFile(args[i], out, force, ui);
             if (extracted == kExitOk)
-                std::printf("%s\n", out.c_str());
+                PrintResultLine(out);
             return extracted;
         });
         if (done != kExitOk)
