@@ -42,15 +42,12 @@ VIAddVersionKey "ProductName" "${APP_NAME}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${APP_NAME} setup"
-VIAddVersionKey "LegalCopyright" "GNU General Public License version 3"
 
-Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage custom un.AskSettings un.TakeSettings
 UninstPage instfiles
-LicenseData "${SOURCE_DIR}/licenses/GPL-3.0.txt"
 
 Var RemoveSettings
 Var SettingsBox
@@ -121,7 +118,18 @@ FunctionEnd
 Section "Uninstall"
   SetShellVarContext current
   !include "${FILE_LIST_UNINSTALL}"
-  Delete "$INSTDIR\uninstall.exe"
+  ; This runs from a copy in %TEMP%: the uninstall.exe it was started from may still be ending,
+  ; and cannot be deleted until it has.
+  StrCpy $1 0
+  ${Do}
+    Delete "$INSTDIR\uninstall.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+    ${OrIf} $1 >= 100
+      ${Break}
+    ${EndIf}
+    IntOp $1 $1 + 1
+    Sleep 100
+  ${Loop}
   ; The folder only when nothing of the user's is left in it.
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${APP_NAME}.lnk"
