@@ -10,14 +10,26 @@
 #include <string>
 
 #ifdef _WIN32
+#include "core/base/Utf8.h"
+
 #include <windows.h>
 #endif
 
 namespace {
 
+#ifdef _WIN32
+// A message box with UTF-8 texts: the file names in them may hold any letters.
+void Box(const std::string& text, const std::string& caption, UINT type) {
+    const std::u16string wideText = Utf8ToUtf16(text);
+    const std::u16string wideCaption = Utf8ToUtf16(caption);
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(wideText.c_str()),
+                reinterpret_cast<const wchar_t*>(wideCaption.c_str()), type);
+}
+#endif
+
 void Show(const char* caption, const std::string& text) {
 #ifdef _WIN32
-    MessageBoxA(nullptr, text.c_str(), caption, MB_OK);
+    Box(text, caption, MB_OK);
 #else
     std::fprintf(stderr, "torvex4: %s: %s\n", caption, text.c_str());
 #endif
@@ -41,7 +53,7 @@ void BatchUi::ShowError(const std::exception& error) {
                                     module.empty() ? "torvex4" : module.c_str(),
                                     static_cast<const void*>(&error), message.c_str(), dot);
 #ifdef _WIN32
-    MessageBoxA(nullptr, text.c_str(), msg::kCaptionApplicationError, MB_OK | MB_ICONERROR);
+    Box(text, msg::kCaptionApplicationError, MB_OK | MB_ICONERROR);
 #else
     // Line breaks on a terminal are LF.
     std::string out;
@@ -54,7 +66,7 @@ void BatchUi::ShowError(const std::exception& error) {
 
 void BatchUi::ShowUsage() {
 #ifdef _WIN32
-    MessageBoxA(nullptr, msg::kBatchUsage, msg::kAppTitle, MB_OK);
+    Box(msg::kBatchUsage, msg::kAppTitle, MB_OK);
 #else
     std::fprintf(stderr, "%s\n", msg::kBatchUsage);
 #endif

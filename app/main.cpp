@@ -2,6 +2,7 @@
 // the windows.
 #include "app/BatchMode.h"
 #include "core/base/Messages.h"
+#include "core/file/Session.h"
 
 #include <cstdio>
 
@@ -13,12 +14,13 @@
 #endif
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // As UTF-8, whatever letters the names hold (Windows: from the wide command line).
+    const std::vector<std::string> args = fileio::ProgramArguments(argc, argv);
     BatchResult batch = ProcessCommandLine(args);
     if (batch.batch)
         return batch.exitStatus;
 #ifdef TORVEX_HAVE_UI
-    return RunInteractive(argc, argv);
+    return RunInteractive(argc, argv, args);
 #else
     std::fprintf(stderr, "%s\n", msg::kBatchUsage);
     return kBatchNotInserted;

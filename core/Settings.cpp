@@ -6,6 +6,7 @@
 #include "core/base/PathRules.h"
 #include "core/base/Utf8.h"
 #include "core/file/FileIO.h"
+#include "core/file/Session.h"
 #include "core/ini/IniFile.h"
 
 #include <algorithm>
@@ -28,18 +29,6 @@ std::string& SettingsFilePathForTests() {
 std::string ProgramDir() {
     return kestrum::ProgramDir.empty() ? ProgramDirFromExecutable() : kestrum::ProgramDir;
 }
-
-#ifndef _WIN32
-// The user's configuration folder, without its final separator; empty when
-// neither XDG_CONFIG_HOME (an absolute path) nor HOME is set.
-std::string ConfigHome() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
-        return xdg;
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.config";
-    return {};
-}
-#endif
 
 // The length of the UTF-8 sequence that starts with byte c, or 0 when c
 // cannot start one.
@@ -65,25 +54,62 @@ void SetSettingsFilePathForTests(std::string path) {
     SettingsFilePathForTests() = std::move(path);
 }
 
+std::string SettingsFileFor(const SettingsPlaceFacts& facts) {
+    const std::string beside = facts.programDir + kSettingsFileName;
+    if (facts.windows) {
+        if ((facts.besideExists && facts.besideWritable) || facts.appData.empty())
+            return beside;
+        std::string root = facts.appData;
+        if (root.back() != '\\' && root.back() != '/')
+            root += '\\';
+        return root + "Torvex-4\\" + kSettingsFileName;
+    }
+    if (facts.besideExists)
+        return beside;
+    if (!facts.xdgConfigHome.empty() && facts.xdgConfigHome.front() == '/')
+        return facts.xdgConfigHome + "/torvex4/" + kSettingsFileName;
+    if (!facts.home.empty())
+        return facts.home + "/.config/torvex4/" + kSettingsFileName;
+    return beside;
+}
+
 std::string SettingsFilePath() {
     if (!SettingsFilePathForTests().empty())
         return SettingsFilePathForTests();
-    const std::string beside = ProgramDir() + kSettingsFileName;
+    SettingsPlaceFacts facts;
+    facts.programDir = ProgramDir();
+    const std::string beside = facts.programDir + kSettingsFileName;
+    facts.besideExists = fileio::FileExists(beside);
 #ifdef _WIN32
-    return beside;
+    facts.windows = true;
+    // Saving replaces the file through a new one beside it: both must be allowed.
+    facts.besideWritable = facts.besideExists && fileio::CanWriteFile(beside) &&
+                           fileio::CanCreateFilesIn(facts.programDir);
+    if (!facts.besideWritable)
+        facts.appData = fileio::UserSettingsRoot();
 #else
-    if (fileio::FileExists(beside))
-        return beside;
-    const std::string home = ConfigHome();
-    if (home.empty())
-        return beside;
-    return home + "/torvex4/" + kSettingsFileName;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
+        facts.xdgConfigHome = xdg;
+    if (const char* home = std::getenv("HOME"))
+        facts.home = home;
 #endif
+    return SettingsFileFor(facts);
 }
 
 std::string FirstStartFolder(const std::string& programDir, const FirstStartFacts& facts) {
-    if (!facts.posix || facts.portable || facts.programDirWritable)
+    if (facts.portable || facts.programDirWritable)
         return programDir;
+    if (!facts.posix) {
+        const std::string& documents = facts.documentsDir;
+        const bool absolute =
+            documents.size() >= 2 &&
+            ((documents[1] == ':') || (documents[0] == '\\' && documents[1] == '\\'));
+        if (!absolute)
+            return programDir;
+        if (documents.back() == '\\' || documents.back() == '/')
+            return documents;
+        return documents + '\\';
+    }
     if (facts.homeDir.empty() || facts.homeDir.front() != '/')
         return programDir;
     if (facts.homeDir.back() == '/')

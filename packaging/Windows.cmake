@@ -1,7 +1,9 @@
 # The Windows build's own parts: the program's icon (made from torvex4.svg at build time) and the
 # version information in both .exe files, and the portable zip
 # torvex4-<version>-windows-x64.zip (target windows-zip): the two programs with the Qt DLLs and
-# plugins they load, the MinGW run-time DLLs those need, the licence texts and a README.txt.
+# plugins they load, the MinGW run-time DLLs those need, the licence texts and a README.txt; and
+# the installer torvex4-<version>-windows-x64-setup.exe of the same files (target
+# windows-installer, with NSIS).
 option(TORVEX_WINDOWS_RESOURCES "Give the .exe files their icon and version information" ON)
 if(NOT TORVEX_WINDOWS_RESOURCES)
   return()
@@ -103,4 +105,25 @@ if(MINGW AND TARGET torvex_ui AND TARGET torvex4-cli AND EXISTS ${qt_build_info}
     BYPRODUCTS ${CMAKE_BINARY_DIR}/${TORVEX_ZIP_NAME}.zip
     COMMENT "Packing ${TORVEX_ZIP_NAME}.zip"
     VERBATIM)
+
+  # The installer beside the zip, made by NSIS from the zip's own folder (Debian: nsis).
+  find_program(TORVEX_MAKENSIS makensis)
+  if(TORVEX_MAKENSIS)
+    set(TORVEX_INSTALLER ${CMAKE_BINARY_DIR}/${TORVEX_ZIP_NAME}-setup.exe)
+    add_custom_target(windows-installer
+      COMMAND ${CMAKE_COMMAND}
+        -DSOURCE_DIR=${CMAKE_BINARY_DIR}/${TORVEX_ZIP_NAME}
+        -DNSI=${TORVEX_PACKAGING_DIR}/windows/torvex4.nsi
+        -DMAKENSIS=${TORVEX_MAKENSIS}
+        -DVERSION=${PROJECT_VERSION}
+        -DICON=${TORVEX_ICO}
+        -DOUT_FILE=${TORVEX_INSTALLER}
+        -P ${PROJECT_SOURCE_DIR}/cmake/WindowsInstaller.cmake
+      DEPENDS ${TORVEX_PACKAGING_DIR}/windows/torvex4.nsi
+              ${PROJECT_SOURCE_DIR}/cmake/WindowsInstaller.cmake
+      BYPRODUCTS ${TORVEX_INSTALLER}
+      COMMENT "Making ${TORVEX_ZIP_NAME}-setup.exe"
+      VERBATIM)
+    add_dependencies(windows-installer windows-zip torvex4_icon)
+  endif()
 endif()

@@ -9,6 +9,7 @@
 #include "core/base/Messages.h"
 #include "core/base/PathRules.h"
 #include "core/file/FileIO.h"
+#include "core/file/Session.h"
 #include "core/track/TrackFile.h"
 #include "ui/DpiScale.h"
 #include "ui/FileDropTarget.h"
@@ -51,11 +52,18 @@ bool IsMagicName(const std::string& path) {
 // Where a first start begins: see FirstStartFolder.
 std::string FirstStartFolderHere(const std::string& programDir) {
     FirstStartFacts facts;
-#ifndef _WIN32
-    facts.posix = true;
-#endif
     facts.portable = fileio::FileExists(programDir + kSettingsFileName);
+#ifdef _WIN32
+    // Windows' folder permissions are access lists, which Qt does not read by default: a
+    // probe file tells. A settings file that cannot be written is not a portable copy's.
+    facts.programDirWritable = fileio::CanCreateFilesIn(programDir);
+    facts.portable = facts.portable && facts.programDirWritable &&
+                     fileio::CanWriteFile(programDir + kSettingsFileName);
+    facts.documentsDir = fileio::UserDocumentsFolder();
+#else
+    facts.posix = true;
     facts.programDirWritable = QFileInfo(ToQt(programDir)).isWritable();
+#endif
     facts.homeDir = FromQt(qEnvironmentVariable("HOME"));
     return FirstStartFolder(programDir, facts);
 }
@@ -322,6 +330,11 @@ void TFKestrum::DFTDrop(const std::vector<std::string>& paths) {
             magicFilled = true;
         }
     }
+}
+
+void TFKestrum::TakeCommandLine(const std::vector<std::string>& args) {
+    if (args.size() == 1)
+        DFTDrop(args);
 }
 
 void TFKestrum::FormKeyDown(int key) {

@@ -67,6 +67,10 @@ class TFKestrum : public QMainWindow, public MainWindowSeam {
     void FETrackFileAfterDialog(const QString& name);
     void FEMagicFileAfterDialog(const QString& name);
     void DFTDrop(const std::vector<std::string>& paths);
+    // The program's arguments when they start the windows: a single track file or magic text
+    // file (a .md3 opened from the file manager) fills its field, as if dropped; no argument,
+    // several, or one of another kind leave the fields empty.
+    void TakeCommandLine(const std::vector<std::string>& args);
     void FormKeyDown(int key);
     void BInsertClick();
     void BEditGP4infoClick();

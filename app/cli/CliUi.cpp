@@ -2,6 +2,7 @@
 
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
+#include "core/file/Session.h"
 
 #include <cstdio>
 
@@ -12,10 +13,9 @@ CliUi::~CliUi() {
 }
 
 void CliUi::Report(const std::string& file, const std::string& text) {
-    if (file.empty())
-        std::fprintf(stderr, "%s: %s\n", msg::kCliName, text.c_str());
-    else
-        std::fprintf(stderr, "%s: %s: %s\n", msg::kCliName, file.c_str(), text.c_str());
+    const std::string name = msg::kCliName;
+    fileio::WriteText(stderr, file.empty() ? name + ": " + text + "\n"
+                                           : name + ": " + file + ": " + text + "\n");
     std::fflush(stderr);
 }
 
@@ -29,4 +29,8 @@ void CliUi::ShowError(const std::exception& error) {
     if (io && io->Code() == IoError::kFileExists)
         text += msg::kCliGiveForce;
     Report(io && !io->Path().empty() ? io->Path() : file_, text);
+}
+
+bool PrintResultLine(const std::string& line) {
+    return fileio::WriteText(stdout, line + "\n");
 }

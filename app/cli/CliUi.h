@@ -34,3 +34,7 @@ class CliUi final : public UserInterface {
     bool backup_ = false;
     UserInterface* previous_;
 };
+
+// Prints line and a line break to standard output; a console shows any letters in it (a file
+// name, say) as they are. False when the write failed.
+bool PrintResultLine(const std::string& line);

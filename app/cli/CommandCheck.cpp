@@ -72,11 +72,11 @@ int RunCheck(const CheckArgs& args, CliUi& ui) {
             // With --json all files are printed below, in one document.
             if (!args.json) {
                 if (faults.empty())
-                    std::printf("%s: %s\n", track.c_str(), msg::kCliCheckOk);
+                    PrintResultLine(track + ": " + msg::kCliCheckOk);
                 else if (args.fix)
-                    std::printf("%s: %s%s\n", track.c_str(), msg::kCliCheckRepaired, text.c_str());
+                    PrintResultLine(track + ": " + msg::kCliCheckRepaired + text);
                 else
-                    std::printf("%s: %s\n", track.c_str(), text.c_str());
+                    PrintResultLine(track + ": " + text);
             }
             return faults.empty() || args.fix ? kExitOk : kExitFileProblem;
         });

@@ -42,7 +42,7 @@ int RunCreate(const CreateArgs& args, CliUi& ui) {
                 WriteBuiltInMagicFile(args.exe, track, args.dir, args.force);
             if (written.empty())
                 return kExitFileProblem; // the core has said why
-            std::printf("%s\n", written.c_str());
+            PrintResultLine(written);
             return kExitOk;
         });
         if (done != kExitOk)

@@ -63,7 +63,7 @@ std::optional<DiffSide> LoadSide(const std::string& arg, CliUi& ui) {
 }
 
 void PrintLine(const std::string& line) {
-    std::printf("%s\n", line.c_str());
+    PrintResultLine(line);
 }
 
 void PrintDifferences(const MagicDifferences& d, const DescriptionArray& descriptions) {

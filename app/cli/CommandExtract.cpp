@@ -139,7 +139,7 @@ int RunExtract(const std::vector<std::string>& args, CliUi& ui, bool json, bool 
             }
             const int extracted = ExtractToFile(args[i], out, force, ui);
             if (extracted == kExitOk) {
-                std::printf("%s\n", out.c_str());
+                PrintResultLine(out);
                 if (const std::optional<fileio::FileId> id = fileio::IdOf(out))
                     written.emplace_back(*id, args[i]);
             }

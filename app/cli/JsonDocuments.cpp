@@ -2,6 +2,7 @@
 
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
+#include "core/file/Session.h"
 
 #include <cstdio>
 
@@ -91,7 +92,7 @@ Json JsonText(const std::string& text) {
 
 void PrintJson(const Json& doc) {
     const std::string text = doc.dump(2) + "\n";
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    if (!fileio::WriteText(stdout, text) || std::fflush(stdout) != 0)
         throw IoError(IoError::kDiskFull, msg::kCliStandardOutput);
 }
 

@@ -8,9 +8,11 @@
 #include "Version.h"
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
+#include "core/file/Session.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -20,7 +22,9 @@
 namespace {
 
 void ReportUsage(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n%s\n", msg::kCliName, what.c_str(), msg::kCliUsageHint);
+    // what may quote an argument: any letters.
+    fileio::WriteText(stderr,
+                      std::string(msg::kCliName) + ": " + what + "\n" + msg::kCliUsageHint + "\n");
 }
 
 } // namespace
@@ -49,7 +53,11 @@ int main(int argc, char** argv) {
     }
 
     try {
-        app.parse(argc, argv);
+        // The arguments as UTF-8 (on Windows from the wide command line), in the reverse order
+        // this call takes them.
+        std::vector<std::string> args = fileio::ProgramArguments(argc, argv);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
             return app.exit(e); // --help, --version

@@ -209,7 +209,44 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"MagicFirstUpperCase", {"M.MD", "X.Dat"}, "X.Dat", "M.MD"},
                       DropCase{"FirstMagicWins", {"p.md3", "q.md2", "t.dat"}, "t.dat", "p.md3"},
                       DropCase{"OtherExtensions", {"x.dat2", "x", "y.md4", "z.bak"}, "", ""},
-                      DropCase{"AFolderNamedOldDat", {"old.dat"}, "old.dat", ""}),
+                      DropCase{"AFolderNamedOldDat", {"old.dat"}, "old.dat", ""},
+                      // Any letters: Cyrillic, German, an emoji outside the basic plane.
+                      DropCase{"NonAsciiNames",
+                               {"\xD0\x9C\xD0\xBE\xD0\xBD\xD1\x86\xD0\xB0.dat",
+                                "N\xC3\xBCrburgring \xF0\x9F\x8F\x8E.md3"},
+                               "\xD0\x9C\xD0\xBE\xD0\xBD\xD1\x86\xD0\xB0.dat",
+                               "N\xC3\xBCrburgring \xF0\x9F\x8F\x8E.md3"}),
+    testsupport::CaseName());
+
+class CommandLineRule : public MainWindow, public ::testing::WithParamInterface<DropCase> {};
+
+// A .md3 opened from the file manager starts the program with that one argument: it fills its
+// field as a drop of it would. Two arguments are the batch insertion and never reach the
+// windows; none, three, or one of another kind leave the fields empty.
+TEST_P(CommandLineRule, ASingleFileFillsItsField) {
+    std::vector<std::string> args;
+    for (const std::string& name : GetParam().dropped)
+        args.push_back(MakeFile(name));
+    Main().TakeCommandLine(args);
+    auto expected = [&](const std::string& name) { return name.empty() ? name : dir / name; };
+    EXPECT_EQ(FromQt(TrackEdit()->text()), expected(GetParam().track));
+    EXPECT_EQ(FromQt(MagicEdit()->text()), expected(GetParam().magic));
+    EXPECT_EQ(kestrum::MagicFileValid, !GetParam().magic.empty());
+    EXPECT_EQ(kestrum::TrackFileValid, !GetParam().track.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineRule,
+    ::testing::Values(DropCase{"AMagicTextFile",
+                               {"\xD0\x9C\xD0\xBE\xD0\xBD\xD1\x86\xD0\xB0 \xE9\x88\xB4.md3"},
+                               "",
+                               "\xD0\x9C\xD0\xBE\xD0\xBD\xD1\x86\xD0\xB0 \xE9\x88\xB4.md3"},
+                      DropCase{"AnOlderMagicTextFile", {"old.MD2"}, "", "old.MD2"},
+                      DropCase{
+                          "ATrackFile", {"N\xC3\xBCrburgring.dat"}, "N\xC3\xBCrburgring.dat", ""},
+                      DropCase{"AFileOfAnotherKind", {"notes.txt"}, "", ""},
+                      DropCase{"ThreeFiles", {"a.dat", "b.md3", "c.md3"}, "", ""},
+                      DropCase{"NoArgument", {}, "", ""}),
     testsupport::CaseName());
 
 TEST_F(MainWindow, TheDropTargetTakesLocalFilesAsACopyOnly) {
@@ -559,14 +596,16 @@ void PrintTo(const FirstStartCase& c, std::ostream* os) {
     *os << c.name << ": " << (c.facts.posix ? "posix" : "windows")
         << (c.facts.portable ? ", portable" : "")
         << (c.facts.programDirWritable ? ", program folder writable" : "") << ", home "
-        << testsupport::Quoted(c.facts.homeDir) << " gives " << testsupport::Quoted(c.expected);
+        << testsupport::Quoted(c.facts.homeDir) << ", documents "
+        << testsupport::Quoted(c.facts.documentsDir) << " gives "
+        << testsupport::Quoted(c.expected);
 }
 
 class FirstStart : public ::testing::TestWithParam<FirstStartCase> {};
 
 // Where the open dialogs begin, and what is saved as the last folder, when the settings name
 // no last folder.
-TEST_P(FirstStart, BeginsInTheProgramsFolderUnlessAnInstalledProgramRunsOnPosix) {
+TEST_P(FirstStart, BeginsInTheProgramsFolderUnlessTheUserCannotWriteThere) {
     const FirstStartCase& c = GetParam();
     EXPECT_EQ(FirstStartFolder("/usr/bin/", c.facts), c.expected);
 }
@@ -574,18 +613,37 @@ TEST_P(FirstStart, BeginsInTheProgramsFolderUnlessAnInstalledProgramRunsOnPosix)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FirstStart,
     ::testing::Values(
-        // posix, portable, program folder writable, home
-        FirstStartCase{"InstalledOnPosix", {true, false, false, "/home/ann"}, "/home/ann/"},
-        FirstStartCase{"HomeWithSeparator", {true, false, false, "/home/ann/"}, "/home/ann/"},
-        FirstStartCase{"CopyInAWritableFolder", {true, false, true, "/home/ann"}, "/usr/bin/"},
+        // posix, portable, program folder writable, home, documents
+        FirstStartCase{"InstalledOnPosix", {true, false, false, "/home/ann", ""}, "/home/ann/"},
+        FirstStartCase{"HomeWithSeparator", {true, false, false, "/home/ann/", ""}, "/home/ann/"},
+        FirstStartCase{"CopyInAWritableFolder", {true, false, true, "/home/ann", ""}, "/usr/bin/"},
         FirstStartCase{
-            "PortableCopyOnAReadOnlyMedium", {true, true, false, "/home/ann"}, "/usr/bin/"},
-        FirstStartCase{"PortableCopy", {true, true, true, "/home/ann"}, "/usr/bin/"},
+            "PortableCopyOnAReadOnlyMedium", {true, true, false, "/home/ann", ""}, "/usr/bin/"},
+        FirstStartCase{"PortableCopy", {true, true, true, "/home/ann", ""}, "/usr/bin/"},
+        FirstStartCase{"WindowsWithoutDocumentsKeepsTheProgramsFolder",
+                       {false, false, false, "/home/ann", ""},
+                       "/usr/bin/"},
+        FirstStartCase{"NoHome", {true, false, false, "", ""}, "/usr/bin/"},
+        FirstStartCase{"RelativeHome", {true, false, false, "ann", ""}, "/usr/bin/"},
+        FirstStartCase{"RootsHome", {true, false, false, "/", ""}, "/"},
+        // Windows: a copy in Program Files or on a read-only share begins in the documents.
+        FirstStartCase{"WindowsProgramFiles",
+                       {false, false, false, "", "C:\\Users\\Ann\\Documents"},
+                       "C:\\Users\\Ann\\Documents\\"},
         FirstStartCase{
-            "WindowsKeepsTheProgramsFolder", {false, false, false, "/home/ann"}, "/usr/bin/"},
-        FirstStartCase{"NoHome", {true, false, false, ""}, "/usr/bin/"},
-        FirstStartCase{"RelativeHome", {true, false, false, "ann"}, "/usr/bin/"},
-        FirstStartCase{"RootsHome", {true, false, false, "/"}, "/"}),
+            "WindowsDocumentsWithSeparator", {false, false, false, "", "D:\\Docs\\"}, "D:\\Docs\\"},
+        FirstStartCase{"WindowsNetworkDocuments",
+                       {false, false, false, "", "\\\\server\\ann"},
+                       "\\\\server\\ann\\"},
+        FirstStartCase{"WindowsRelativeDocuments", {false, false, false, "", "Docs"}, "/usr/bin/"},
+        FirstStartCase{"WindowsWritableCopy",
+                       {false, false, true, "", "C:\\Users\\Ann\\Documents"},
+                       "/usr/bin/"},
+        FirstStartCase{"WindowsPortableCopyOnAReadOnlyShare",
+                       {false, true, false, "", "C:\\Users\\Ann\\Documents"},
+                       "/usr/bin/"},
+        FirstStartCase{
+            "PosixIgnoresDocuments", {true, false, false, "/home/ann", "C:\\Docs"}, "/home/ann/"}),
     testsupport::CaseName());
 
 } // namespace

@@ -227,18 +227,27 @@ class SettingsFile : public ::testing::Test {
                 saved_.emplace_back(name, std::nullopt);
         ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
         ::setenv("HOME", home.c_str(), 1);
+#else
+        // The user's own application data stays untouched.
+        if (const char* v = std::getenv("APPDATA"))
+            saved_.emplace_back("APPDATA", std::string(v));
+        else
+            saved_.emplace_back("APPDATA", std::nullopt);
+        ::_putenv_s("APPDATA", appData.c_str());
 #endif
         std::filesystem::create_directory(program);
         kestrum::ProgramDir = program + "/";
         ResetState();
     }
     void TearDown() override {
-#ifndef _WIN32
         for (const auto& [name, value] : saved_)
+#ifndef _WIN32
             if (value)
                 ::setenv(name.c_str(), value->c_str(), 1);
             else
                 ::unsetenv(name.c_str());
+#else
+            ::_putenv_s(name.c_str(), value ? value->c_str() : "");
 #endif
         ResetState();
         kestrum::ProgramDir.clear();
@@ -249,11 +258,10 @@ class SettingsFile : public ::testing::Test {
         for (auto& d : kestrum::DescriptionTable)
             d = "stale";
     }
-    // Where the settings go when no file lies beside the program: on Windows
-    // always the program's folder.
+    // Where the settings go when no file lies beside the program.
     std::string UserFile() const {
 #ifdef _WIN32
-        return program + "/torvex4.ini";
+        return appData + "\\Torvex-4\\torvex4.ini";
 #else
         return xdg + "/torvex4/torvex4.ini";
 #endif
@@ -263,6 +271,7 @@ class SettingsFile : public ::testing::Test {
     std::string program = dir / "Program Folder";
     std::string xdg = dir / "xdg";
     std::string home = dir / "home";
+    std::string appData = dir / "AppData";
 
   private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
@@ -281,8 +290,29 @@ TEST_F(SettingsFile, LivesBesideTheProgramOnlyWhenOneIsThere) {
     EXPECT_EQ(SettingsFilePath(), program + "/torvex4.ini"); // a portable install
 }
 #else
-TEST_F(SettingsFile, LivesBesideTheProgram) {
-    EXPECT_EQ(SettingsFilePath(), program + "/torvex4.ini");
+TEST_F(SettingsFile, LivesBesideTheProgramOnlyWhenOneIsThereThatCanBeWritten) {
+    const std::string beside = program + "/torvex4.ini";
+    EXPECT_EQ(SettingsFilePath(), UserFile());
+    WriteText(beside, "");
+    EXPECT_EQ(SettingsFilePath(), beside); // a portable copy
+    // One that cannot be written would lose every change (the zip unpacked into Program
+    // Files, a read-only share).
+    std::filesystem::permissions(beside, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(SettingsFilePath(), UserFile());
+    kestrum::Gp4ExePath = "C:\\GP4\\gp4.exe";
+    SaveSettings();
+    ResetState();
+    LoadSettings();
+    EXPECT_EQ(kestrum::Gp4ExePath, "C:\\GP4\\gp4.exe");
+    EXPECT_EQ(ReadText(beside), "");
+    std::filesystem::permissions(beside, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    // Without %APPDATA% the system's own folder is taken, never the program's folder.
+    ::_putenv_s("APPDATA", "relative");
+    std::filesystem::remove(beside);
+    EXPECT_NE(SettingsFilePath(), beside);
+    EXPECT_EQ(SettingsFilePath().substr(1, 2), ":\\") << SettingsFilePath();
 }
 #endif
 
@@ -293,13 +323,9 @@ TEST_F(SettingsFile, TheProgramsFolderKeepsItsCase) {
     EXPECT_TRUE(
         fileio::FileExists(dirOfProgram + paths::ExtractFileName(fileio::ProgramFilePath())));
     kestrum::ProgramDir.clear(); // then the program's own folder is taken
-#ifdef _WIN32
-    EXPECT_EQ(SettingsFilePath(), dirOfProgram + "torvex4.ini");
-#else
     EXPECT_EQ(SettingsFilePath(), fileio::FileExists(dirOfProgram + "torvex4.ini")
                                       ? dirOfProgram + "torvex4.ini"
                                       : UserFile());
-#endif
 }
 
 TEST_F(SettingsFile, LoadsTheConfigAndTheDescriptionsDesc1ToDesc139) {
