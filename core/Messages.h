@@ -39,6 +39,10 @@ inline constexpr const char* kBatchException = "Exception %s in module %s at %p.
 inline constexpr const char* kFileNotFound = "File not found!";
 inline constexpr const char* kNotMagicFile =
     "This file doesn't appear to be a valid GP4 Magic file!";
+// %d: the line of the magic text file that holds the bump pair.
+inline constexpr const char* kBumpWordEndsTable =
+    "Line %d holds a bump word 65535 (0xFFFF), the word at which the game ends the bump table: "
+    "that pair and every pair after it would be lost. Nothing was written.";
 inline constexpr const char* kDone = "Done.";
 inline constexpr const char* kNextBeforeMagic =
     "The track file's header is damaged: the section after the magic data starts before the "

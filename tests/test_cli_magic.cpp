@@ -3,6 +3,7 @@
 #if !defined(_WIN32)
 
 #include "CliProcess.h"
+#include "Format.h"
 #include "KestrumVar.h"
 #include "MagicCompiler.h"
 #include "MagicLayout.h"
@@ -80,6 +81,11 @@ TEST_F(CliMagic, InsertRefusalsNameTheFileAtFault) {
          [](const CliMagic& t) { return ErrLine(t.magic, msg::kFileNotFound); }},
         {"not a magic text", [](CliMagic& t) { WriteText(t.magic, "[GP4 magic file] \r\n"); },
          [](const CliMagic& t) { return ErrLine(t.magic, msg::kNotMagicFile); }},
+        {"a bump word that would end the stored table",
+         [](CliMagic& t) {
+             WriteText(t.magic, MakeMagicText({}, {"1,2", "65535,5", "7,8"}));
+         },
+         [](const CliMagic& t) { return ErrLine(t.magic, Format(msg::kBumpWordEndsTable, 146)); }},
         {"next offset past the end",
          [](CliMagic& t) { WriteBytes(t.track, MakeTrack(0, 4000, fileio::Bytes(40, 7))); },
          [](const CliMagic& t) {
@@ -208,6 +214,15 @@ TEST_F(CliMagic, CompileWritesTheTagAndTheRecord) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, ErrLine(dir / "bad.md3", msg::kNotMagicFile));
     EXPECT_FALSE(fileio::FileExists(dir / "bad.rec"));
+
+    // A bump word that would end the stored table: refused, even with --force
+    // over an existing record file, which stays as it was.
+    WriteText(dir / "cut.md3", MakeMagicText({}, {"1,2", "3,-1", "7,8"}));
+    run = RunCli({"compile", "--force", dir / "cut.md3", dir / "magic.rec"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, ErrLine(dir / "cut.md3", Format(msg::kBumpWordEndsTable, 146)));
+    EXPECT_EQ(ReadBytes(dir / "magic.rec"),
+              *CompileMagicRecord(fileio::Bytes(magicText.begin(), magicText.end())));
 }
 
 // Wrong usage: exit status 2, one message and the hint on standard error,
