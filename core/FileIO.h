@@ -40,6 +40,13 @@ class BinaryFile {
     BinaryFile& operator=(const BinaryFile&) = delete;
 
     std::uint64_t Size() const;
+    // A regular file, which has a size and can be read at any position; a
+    // FIFO, a pipe or a device is not one.
+    bool IsRegular() const;
+    // For a file that is not regular: what it gives from here to its end, read
+    // once in order, but no more than limit + 1 bytes (more than limit: the
+    // caller refuses it).
+    Bytes ReadToEnd(std::uint64_t limit);
     // Reads exactly n bytes at pos; fewer raise "Read beyond end of file".
     void ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const;
     // Writes all n bytes at pos; fewer raise "Disk full".

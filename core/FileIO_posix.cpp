@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +163,32 @@ void BinaryFile::Close() {
     handle_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
         Fail(path_);
+}
+
+bool BinaryFile::IsRegular() const {
+    struct stat st;
+    if (::fstat(Fd(handle_), &st) != 0)
+        Fail(path_);
+    return S_ISREG(st.st_mode);
+}
+
+Bytes BinaryFile::ReadToEnd(std::uint64_t limit) {
+    Bytes data;
+    std::uint8_t buffer[64 * 1024];
+    while (data.size() <= limit) {
+        const ssize_t got = ::read(Fd(handle_), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(path_);
+        }
+        if (got == 0)
+            break;
+        data.insert(data.end(), buffer, buffer + got);
+    }
+    if (data.size() > limit)
+        data.resize(static_cast<std::size_t>(limit + 1));
+    return data;
 }
 
 std::uint64_t BinaryFile::Size() const {

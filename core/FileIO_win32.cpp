@@ -13,6 +13,7 @@
 #endif
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -253,6 +254,30 @@ void BinaryFile::Close() {
     handle_ = -1;
     if (!::CloseHandle(h))
         Fail(path_);
+}
+
+bool BinaryFile::IsRegular() const {
+    return ::GetFileType(H(handle_)) == FILE_TYPE_DISK;
+}
+
+Bytes BinaryFile::ReadToEnd(std::uint64_t limit) {
+    Bytes data;
+    std::uint8_t buffer[64 * 1024];
+    while (data.size() <= limit) {
+        DWORD got = 0;
+        if (!::ReadFile(H(handle_), buffer, sizeof buffer, &got, nullptr)) {
+            const DWORD e = ::GetLastError();
+            if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF)
+                break; // the writer has gone: the end
+            Fail(path_, e);
+        }
+        if (got == 0)
+            break;
+        data.insert(data.end(), buffer, buffer + got);
+    }
+    if (data.size() > limit)
+        data.resize(static_cast<std::size_t>(limit + 1));
+    return data;
 }
 
 std::uint64_t BinaryFile::Size() const {

@@ -201,6 +201,11 @@ inline constexpr const char* kCliDiffFooter =
 inline constexpr const char* kCliArgRecordSide =
     "A track file, a magic text file, a record file, or GP4.EXE:N (the built-in record of track "
     "N)";
+// A file that holds no record of any kind. %s: why it is not a track file
+// (kCliNotTrackTooShort or kCliNotTrackSectionPastEnd).
+inline constexpr const char* kNoKindOfRecordFile =
+    "neither a magic text file (its first line is not \"[GP4 magic file]\") nor a record file "
+    "(it does not start with MA03), and %s: it holds no magic record";
 // %s: the text after the colon.
 inline constexpr const char* kCliDiffBadTrackNumber =
     "the track of GP4.EXE:N must be a number from 1 to 17, not: %s";

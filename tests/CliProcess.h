@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 struct CliRun {
     int status = -1;
@@ -50,4 +52,36 @@ inline CliRun RunProgram(const std::string& program, const std::vector<std::stri
 
 inline CliRun RunCli(const std::vector<std::string>& args, const TempDir& dir) {
     return RunProgram(TORVEX4_CLI_EXE, args, dir);
+}
+
+// Runs torvex4-cli as RunCli does, without a shell, and ends it by SIGALRM
+// after seconds: a run that would hang fails (status 128 + 14) instead.
+inline CliRun RunCliBounded(const std::vector<std::string>& args, const TempDir& dir,
+                            unsigned seconds = 60) {
+    const std::string out = dir / "cli-out.txt", err = dir / "cli-err.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || in < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::dup2(in, 0) < 0 ||
+            ::chdir(dir.Path().c_str()) != 0)
+            ::_exit(120);
+        ::alarm(seconds);
+        const std::string config = "XDG_CONFIG_HOME=" + CliConfigHome(dir);
+        std::vector<char*> argv{const_cast<char*>(TORVEX4_CLI_EXE)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        char* env[] = {const_cast<char*>(config.c_str()), nullptr};
+        ::execve(TORVEX4_CLI_EXE, argv.data(), env);
+        ::_exit(122);
+    }
+    CliRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    return run;
 }
