@@ -93,6 +93,18 @@ void RemoveFile(const std::string& path);
 // or system attribute, so only the owner's write bit is added.
 void SetArchiveOnly(const std::string& path);
 
+// Standard output as a command leaves it. Once at the start of a program
+// that prints: a write to a pipe whose reader has gone then fails instead of
+// ending the process (POSIX ignores SIGPIPE), so that the command finishes
+// its work and its end tells what happened.
+void KeepRunningWhenOutputCloses();
+enum class OutputEnd { Written, ReaderGone };
+// Flushes standard output and tells whether all that was written to it
+// arrived: ReaderGone when the reader of its pipe has gone; any other failure
+// of a write, now or before, raises an IoError about name ("Disk full" where
+// the system's reason is no longer known: a short write).
+OutputEnd FlushStandardOutput(const std::string& name);
+
 // The process's current folder, ending in a separator.
 std::string CurrentDirectory();
 // The full path of the running program's own file.

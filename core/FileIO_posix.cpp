@@ -293,4 +293,25 @@ std::string ProgramFilePath() {
     return buf;
 }
 
+void KeepRunningWhenOutputCloses() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+OutputEnd FlushStandardOutput(const std::string& name) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int e = errno;
+    if (flushed && !std::ferror(stdout))
+        return OutputEnd::Written;
+    // The pipe's write end reports an error once its reader has gone,
+    // whenever the write that failed happened.
+    struct stat st;
+    if (::fstat(STDOUT_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        pollfd p{STDOUT_FILENO, POLLOUT, 0};
+        if (e == EPIPE || (::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0))
+            return OutputEnd::ReaderGone;
+    }
+    throw IoError(flushed || e == 0 ? IoError::kDiskFull : CodeForErrno(e), name);
+}
+
 } // namespace fileio

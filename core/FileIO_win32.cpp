@@ -460,4 +460,21 @@ std::string ProgramFilePath() {
     }
 }
 
+void KeepRunningWhenOutputCloses() {
+    // Windows has no signal for a closed pipe: the write fails.
+}
+
+OutputEnd FlushStandardOutput(const std::string& name) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int e = errno;
+    if (flushed && !std::ferror(stdout))
+        return OutputEnd::Written;
+    if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE &&
+        (e == EPIPE || e == EINVAL || ::GetLastError() == ERROR_NO_DATA ||
+         ::GetLastError() == ERROR_BROKEN_PIPE))
+        return OutputEnd::ReaderGone;
+    throw IoError(flushed || e == 0 || e == ENOSPC ? IoError::kDiskFull : e, name);
+}
+
 } // namespace fileio
