@@ -229,7 +229,7 @@ TEST_F(LargeFiles, JsonOfAMillionItemsIsWrittenOrNotEnoughMemoryNeverAnAbort) {
         run.out.shrink_to_fit();
 
         bool refused = false;
-        for (std::uint64_t limit : {24, 64, 128}) {
+        for (std::uint64_t limit : {8, 16, 32, 64, 128}) {
             SCOPED_TRACE(std::to_string(limit) + " MiB");
             run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, c.args, dir, limit * kMiB, false);
             if (run.status == c.ok && run.err.empty())
