@@ -35,13 +35,16 @@ inline std::string CliConfigHome(const TempDir& dir) {
 // Runs program (torvex4-cli, or the batch program) that way.
 inline CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const TempDir& dir) {
-    std::string cmd = "cd " + ShellQuote(dir.Path()) +
-                      " && XDG_CONFIG_HOME=" + ShellQuote(CliConfigHome(dir)) + " " +
-                      ShellQuote(program);
+    // Appended piece by piece: "text" + ShellQuote(...) makes GCC 12 at -O3
+    // warn of overlapping copies inside std::string (-Wrestrict) that cannot
+    // happen.
+    std::string cmd = "cd ";
+    cmd.append(ShellQuote(dir.Path())).append(" && XDG_CONFIG_HOME=");
+    cmd.append(ShellQuote(CliConfigHome(dir))).append(" ").append(ShellQuote(program));
     for (const auto& a : args)
-        cmd += " " + ShellQuote(a);
-    cmd += " >" + ShellQuote(dir / "cli-out.txt") + " 2>" + ShellQuote(dir / "cli-err.txt") +
-           " </dev/null";
+        cmd.append(" ").append(ShellQuote(a));
+    cmd.append(" >").append(ShellQuote(dir / "cli-out.txt"));
+    cmd.append(" 2>").append(ShellQuote(dir / "cli-err.txt")).append(" </dev/null");
     const int raw = std::system(cmd.c_str());
     CliRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
