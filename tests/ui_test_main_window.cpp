@@ -571,21 +571,38 @@ TEST_P(FirstStart, BeginsInTheProgramsFolderUnlessAnInstalledProgramRunsOnPosix)
     EXPECT_EQ(FirstStartFolder("/usr/bin/", c.facts), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FirstStart,
-    ::testing::Values(
-        // posix, portable, program folder writable, home
-        FirstStartCase{"InstalledOnPosix", {true, false, false, "/home/ann"}, "/home/ann/"},
-        FirstStartCase{"HomeWithSeparator", {true, false, false, "/home/ann/"}, "/home/ann/"},
-        FirstStartCase{"CopyInAWritableFolder", {true, false, true, "/home/ann"}, "/usr/bin/"},
-        FirstStartCase{
-            "PortableCopyOnAReadOnlyMedium", {true, true, false, "/home/ann"}, "/usr/bin/"},
-        FirstStartCase{"PortableCopy", {true, true, true, "/home/ann"}, "/usr/bin/"},
-        FirstStartCase{
-            "WindowsKeepsTheProgramsFolder", {false, false, false, "/home/ann"}, "/usr/bin/"},
-        FirstStartCase{"NoHome", {true, false, false, ""}, "/usr/bin/"},
-        FirstStartCase{"RelativeHome", {true, false, false, "ann"}, "/usr/bin/"},
-        FirstStartCase{"RootsHome", {true, false, false, "/"}, "/"}),
-    testsupport::CaseName());
+// One case at a time, field by field: cases written as aggregates with their strings inside make
+// GCC 12 at -O3 take those strings for used uninitialized (-Wmaybe-uninitialized).
+FirstStartCase Case(const char* name, bool posix, bool portable, bool programDirWritable,
+                    const char* homeDir, const char* expected) {
+    FirstStartCase c;
+    c.name = name;
+    c.facts.posix = posix;
+    c.facts.portable = portable;
+    c.facts.programDirWritable = programDirWritable;
+    c.facts.homeDir = homeDir;
+    c.expected = expected;
+    return c;
+}
+
+std::vector<FirstStartCase> FirstStartCases() {
+    std::vector<FirstStartCase> cases;
+    // name, posix, portable, program folder writable, home; the folder expected
+    cases.push_back(Case("InstalledOnPosix", true, false, false, "/home/ann", "/home/ann/"));
+    cases.push_back(Case("HomeWithSeparator", true, false, false, "/home/ann/", "/home/ann/"));
+    cases.push_back(Case("CopyInAWritableFolder", true, false, true, "/home/ann", "/usr/bin/"));
+    cases.push_back(
+        Case("PortableCopyOnAReadOnlyMedium", true, true, false, "/home/ann", "/usr/bin/"));
+    cases.push_back(Case("PortableCopy", true, true, true, "/home/ann", "/usr/bin/"));
+    cases.push_back(
+        Case("WindowsKeepsTheProgramsFolder", false, false, false, "/home/ann", "/usr/bin/"));
+    cases.push_back(Case("NoHome", true, false, false, "", "/usr/bin/"));
+    cases.push_back(Case("RelativeHome", true, false, false, "ann", "/usr/bin/"));
+    cases.push_back(Case("RootsHome", true, false, false, "/", "/"));
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstStart, ::testing::ValuesIn(FirstStartCases()),
+                         testsupport::CaseName());
 
 } // namespace
