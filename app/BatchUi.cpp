@@ -37,8 +37,15 @@ void Show(const char* caption, const std::string& text) {
 
 } // namespace
 
-void BatchUi::ShowMessage(MessageType type, const std::string& text, const std::string&) {
-    Show(CaptionFor(type), text);
+std::string NamingTheFile(const std::string& file, const std::string& text) {
+    if (file.empty() || (text.starts_with(file) && text.size() > file.size() &&
+                         (text[file.size()] == ' ' || text[file.size()] == ':')))
+        return text;
+    return file + ": " + text;
+}
+
+void BatchUi::ShowMessage(MessageType type, const std::string& text, const std::string& path) {
+    Show(CaptionFor(type), NamingTheFile(path.empty() ? file_ : path, text));
 }
 
 void BatchUi::ShowError(const std::exception& error) {
@@ -47,7 +54,7 @@ void BatchUi::ShowError(const std::exception& error) {
     // The message names the file it is about.
     const auto* io = dynamic_cast<const IoError*>(&error);
     const std::string file = io && !io->Path().empty() ? io->Path() : file_;
-    const std::string message = file.empty() ? MessageOf(error) : file + ": " + MessageOf(error);
+    const std::string message = NamingTheFile(file, MessageOf(error));
     const char* dot = !message.empty() && message.back() == '.' ? "" : ".";
     const std::string text = Format(msg::kBatchException, own ? own->ClassName() : "exception",
                                     module.empty() ? "torvex4" : module.c_str(),

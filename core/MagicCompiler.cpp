@@ -1,12 +1,15 @@
 #include "core/MagicCompiler.h"
 
 #include "core/UserInterface.h"
+#include "core/base/Format.h"
 #include "core/base/IntegerRule.h"
 #include "core/base/Messages.h"
+#include "core/base/Refusal.h"
 #include "core/file/FileReplace.h"
 #include "core/magic/MagicLayout.h"
 
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -19,9 +22,12 @@ class LineReader {
 
     bool AtEnd() const { return pos_ >= text_.size(); }
     bool AtCtrlZ() const { return !AtEnd() && text_[pos_] == kCtrlZ; }
+    // The number (from 1) of the line Next gave last.
+    int LineNumber() const { return line_; }
 
     // The next line without its ending; lone CRs are dropped. Empty past the end.
     std::string Next() {
+        ++line_;
         std::string line;
         while (pos_ < text_.size()) {
             char c = static_cast<char>(text_[pos_++]);
@@ -36,6 +42,7 @@ class LineReader {
   private:
     std::span<const std::uint8_t> text_;
     std::size_t pos_ = 0;
+    int line_ = 0;
 };
 
 std::string_view TrimControl(std::string_view s) {
@@ -58,9 +65,10 @@ void AppendU16(fileio::Bytes& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-} // namespace
-
-std::optional<fileio::Bytes> CompileMagicRecord(std::span<const std::uint8_t> text) {
+// The compiled record, and in endsTable the line of the first bump pair that
+// holds the word 0xFFFF (0 when none does).
+std::optional<fileio::Bytes> Compile(std::span<const std::uint8_t> text, int& endsTable) {
+    endsTable = 0;
     LineReader reader(text);
     if (reader.Next() != kHeader)
         return std::nullopt;
@@ -87,19 +95,41 @@ std::optional<fileio::Bytes> CompileMagicRecord(std::span<const std::uint8_t> te
         std::string_view first =
             comma == std::string_view::npos ? std::string_view() : view.substr(0, comma);
         std::string_view second = comma == std::string_view::npos ? view : view.substr(comma + 1);
-        AppendU16(out, static_cast<std::uint16_t>(ParseMagicInteger(first)));
-        AppendU16(out, static_cast<std::uint16_t>(ParseMagicInteger(second)));
+        const auto firstWord = static_cast<std::uint16_t>(ParseMagicInteger(first));
+        const auto secondWord = static_cast<std::uint16_t>(ParseMagicInteger(second));
+        if (endsTable == 0 && (firstWord == kMagicTerminator || secondWord == kMagicTerminator))
+            endsTable = reader.LineNumber();
+        AppendU16(out, firstWord);
+        AppendU16(out, secondWord);
     }
     AppendU16(out, kMagicTerminator);
     return out;
 }
 
-std::optional<fileio::Bytes> CompileMagicTextFile(const std::string& textPath) {
-    fileio::Bytes text = fileio::ReadWholeFile(textPath);
-    auto record = CompileMagicRecord(text);
+} // namespace
+
+std::optional<fileio::Bytes> CompileMagicRecord(std::span<const std::uint8_t> text) {
+    int endsTable = 0;
+    return Compile(text, endsTable);
+}
+
+Refusable<fileio::Bytes> CompileStorableRecord(std::span<const std::uint8_t> text) {
+    int endsTable = 0;
+    std::optional<fileio::Bytes> record = Compile(text, endsTable);
     if (!record)
-        Ui().ShowMessage(MessageType::Error, msg::kNotMagicFile, textPath);
-    return record;
+        return Refusal(msg::kNotMagicFile);
+    if (endsTable != 0)
+        return Refusal(Format(msg::kBumpWordEndsTable, endsTable));
+    return std::move(*record);
+}
+
+std::optional<fileio::Bytes> CompileMagicTextFile(const std::string& textPath) {
+    Refusable<fileio::Bytes> record = CompileStorableRecord(fileio::ReadWholeFile(textPath));
+    if (!record) {
+        Ui().ShowRefusal(record.refusal().About(textPath));
+        return std::nullopt;
+    }
+    return std::move(*record);
 }
 
 bool CompileMagicText(const std::string& textPath, const std::string& recordPath,

@@ -7,8 +7,14 @@
 // lines are skipped; every further non-empty line, up to the end or a Ctrl-Z
 // at the start of a line, is a bump pair "first,second". Numbers follow
 // ParseMagicInteger; lines are counted, labels never compared.
+//
+// The game ends the bump table at the first word 0xFFFF after the fixed part,
+// so a bump pair holding that word (65535, -1, $FFFF, or any spelling whose
+// low 16 bits are all set) would cut the table there once stored: such a
+// text is refused by everything that compiles it to store or write it.
 #pragma once
 
+#include "core/base/Refusal.h"
 #include "core/file/FileIO.h"
 
 #include <optional>
@@ -16,16 +22,23 @@
 #include <string>
 
 // The tag and the record compiled from the bytes of a magic text file, or
-// nothing when its first line is not the magic header.
+// nothing when its first line is not the magic header. Every bump pair is
+// encoded as it stands, a word 0xFFFF included.
 std::optional<fileio::Bytes> CompileMagicRecord(std::span<const std::uint8_t> text);
 
-// Reads the magic text file at textPath, compiled in memory. Shows the
-// "not a valid GP4 Magic file" error box and gives back nothing when it is not
-// one; file failures raise an IoError.
+// The same, for a record that is to be stored: refused ("not a valid GP4 Magic
+// file") when the first line is not the header, and refused naming the line
+// when a bump pair holds the word 0xFFFF, which would end the stored table
+// there and lose that pair and the pairs after it. The refusal names no file.
+Refusable<fileio::Bytes> CompileStorableRecord(std::span<const std::uint8_t> text);
+
+// Reads the magic text file at textPath, compiled in memory by
+// CompileStorableRecord. Shows its refusal about textPath and gives back
+// nothing when it refuses; file failures raise an IoError.
 std::optional<fileio::Bytes> CompileMagicTextFile(const std::string& textPath);
 
 // Compiles textPath and writes the tag and the record to recordPath (created,
 // or replaced when replaceExisting; never textPath itself). False when the
-// text is not a magic file; nothing is written.
+// text is refused (CompileStorableRecord); nothing is written.
 bool CompileMagicText(const std::string& textPath, const std::string& recordPath,
                       bool replaceExisting = true);

@@ -9,7 +9,10 @@
 #include "core/base/IntegerRule.h"
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
+#include "core/base/Refusal.h"
 #include "core/magic/MagicLayout.h"
+#include "core/track/TrackFile.h"
+#include "core/track/TrackShape.h"
 
 #include <algorithm>
 
@@ -80,12 +83,38 @@ SplitExeRecordName(std::string_view text, const std::function<bool(const std::st
 
 namespace {
 
+// What ReadFileKind read of a file: its kind, its size, and its bytes, the
+// whole file or (a track file) its first bytes.
+struct FileStart {
+    MagicFileKind kind = MagicFileKind::TrackFile;
+    std::uint64_t size = 0;
+    bool whole = false;
+    fileio::Bytes bytes;
+};
+
 // The file's kind from as few of its first bytes as tell it, and the whole
 // file when it is not a track file: a track file's record is then read alone.
-MagicFileKind ReadFileKind(const std::string& path, fileio::Bytes& file) {
+// A file that is not regular (a FIFO, a device) has no size beforehand and may
+// give its bytes only once: it is read whole, once, within the size limit of a
+// track file.
+FileStart ReadFileKind(const std::string& path) {
     constexpr std::size_t kFirstBytes = 64 * 1024;
+    FileStart start;
+    fileio::Bytes& file = start.bytes;
     fileio::BinaryFile f(path, fileio::Access::ReadOnly);
+    if (!f.IsRegular()) {
+        const std::uint64_t limit = std::uint64_t{1} << 32;
+        file = f.ReadToEnd(limit);
+        f.Close();
+        if (std::optional<Refusal> tooLarge = FileSizeRefusal(file.size(), FileLimit::Track, path))
+            throw Error(tooLarge->Message());
+        start.size = file.size();
+        start.whole = true;
+        start.kind = DetectMagicFileKind(file);
+        return start;
+    }
     const std::uint64_t size = f.Size();
+    start.size = size;
     file.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kFirstBytes)));
     if (!file.empty())
         f.ReadAt(0, file.data(), file.size());
@@ -94,24 +123,26 @@ MagicFileKind ReadFileKind(const std::string& path, fileio::Bytes& file) {
         if (ReadHeaderLine(file, false) != HeaderLine::Open &&
             DetectMagicFileKind(file) == MagicFileKind::TrackFile) {
             f.Close();
-            return MagicFileKind::TrackFile;
+            return start;
         }
         file.resize(static_cast<std::size_t>(size));
         f.ReadAt(first, file.data() + first, file.size() - first);
     }
     f.Close();
-    return DetectMagicFileKind(file);
+    start.whole = true;
+    start.kind = DetectMagicFileKind(file);
+    return start;
 }
 
 } // namespace
 
 std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicFileKind* kind) {
-    fileio::Bytes file;
-    const MagicFileKind found = ReadFileKind(path, file);
+    const FileStart start = ReadFileKind(path);
+    const fileio::Bytes& file = start.bytes;
     if (kind)
-        *kind = found;
+        *kind = start.kind;
     try {
-        switch (found) {
+        switch (start.kind) {
         case MagicFileKind::MagicText: {
             std::optional<fileio::Bytes> tagged = CompileMagicRecord(file);
             if (!tagged) {
@@ -129,7 +160,22 @@ std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicF
         case MagicFileKind::TrackFile:
             break;
         }
-        std::optional<fileio::Bytes> record = ReadStoredRecord(path);
+        // No kind at all: not even the shape of a track file.
+        const std::span<const std::uint8_t> head = std::span<const std::uint8_t>(file).first(
+            std::min<std::size_t>(file.size(), kTrackHeaderSize));
+        if (const std::optional<TrackFault> fault = FindTrackFault(head, start.size)) {
+            Ui().ShowRefusal(
+                Refusal(Format(msg::kNoKindOfRecordFile, TrackFaultVerdict(*fault).c_str()), path));
+            return std::nullopt;
+        }
+        std::optional<fileio::Bytes> record;
+        if (start.whole) {
+            const std::span<const std::uint8_t> stored = FindStoredRecord(file);
+            if (!stored.empty())
+                record = fileio::Bytes(stored.begin(), stored.end());
+        } else {
+            record = ReadStoredRecord(path);
+        }
         if (!record)
             Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic, path);
         return record;

@@ -43,9 +43,12 @@ SplitExeRecordName(std::string_view text, const std::function<bool(const std::st
 // compiled in memory from a magic text, or read out of a record file or a
 // track file. Every kind ends at the first 0xFFFF word after the fixed part,
 // as the record is read once stored, so a bump word 65535 in a magic text
-// ends its record there. Nothing, after the message was shown through Ui() ("not a
-// valid GP4 Magic file", "does NOT contain custom magic data"), when it holds
-// none; file problems raise an IoError. kind, when given, is told the kind.
+// ends its record there. A file that is not regular (a FIFO, a device) is
+// read once, whole, and its kind told from those bytes. Nothing, after the
+// message was shown through Ui() ("not a valid GP4 Magic file", "does NOT
+// contain custom magic data", or, about a file that has not even the shape of
+// a track file, that it is of no kind), when it holds none; file problems
+// raise an IoError. kind, when given, is told the kind.
 std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path,
                                                  MagicFileKind* kind = nullptr);
 

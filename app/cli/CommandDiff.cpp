@@ -104,14 +104,15 @@ int RunDiff(const DiffArgs& args, CliUi& ui) {
             return kExitDiffTrouble;
         const MagicDifferences d = DiffMagicRecords(a->record, b->record);
         if (args.json) {
-            PrintJson(DiffJson(*a, *b, d, kestrum::DescriptionTable));
+            PrintDiffJson(*a, *b, d, kestrum::DescriptionTable);
         } else {
             PrintDifferences(d, kestrum::DescriptionTable);
-            if (std::fflush(stdout) != 0)
-                throw IoError(IoError::kDiskFull, msg::kCliStandardOutput);
+            FinishStandardOutput();
         }
         return d.Equal() ? kExitDiffEqual : kExitDiffDifferent;
     } catch (const UsageError&) {
+        throw;
+    } catch (const StandardOutputClosed&) {
         throw;
     } catch (const std::exception& e) {
         std::fflush(stdout);
@@ -135,4 +136,4 @@ CommandRun Define(CLI::App& cmd) {
 
 } // namespace
 
-const Subcommand kDiffCommand{"diff", msg::kCliDiff, Define};
+const Subcommand kDiffCommand{"diff", msg::kCliDiff, Define, kExitDiffTrouble};

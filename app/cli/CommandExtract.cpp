@@ -43,7 +43,7 @@ int ExtractToStandardOutput(const std::string& track, CliUi& ui, bool json) {
         return kExitFileProblem;
     }
     if (json) {
-        PrintJson(RecordJson(track, DecodeMagicRecord(*record), kestrum::DescriptionTable));
+        PrintRecordJson(track, DecodeMagicRecord(*record), kestrum::DescriptionTable);
         return kExitOk;
     }
     const std::string text = FormatMagicText(*record, kestrum::DescriptionTable);
@@ -51,8 +51,8 @@ int ExtractToStandardOutput(const std::string& track, CliUi& ui, bool json) {
     // The text carries its own CR LF line ends.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw IoError(IoError::kDiskFull, msg::kCliStandardOutput);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    FinishStandardOutput();
     return kExitOk;
 }
 

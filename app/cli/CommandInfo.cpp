@@ -51,8 +51,8 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
     if (block && !block->whole)
         ui.ShowMessage(MessageType::Warning, msg::kGP4InfoPartialRead);
     if (args.json) {
-        PrintJson(
-            InfoJson(args.track, block.has_value(), block ? block->entries : NameValueList{}));
+        static const NameValueList none;
+        PrintInfoJson(args.track, block.has_value(), block ? block->entries : none);
         return kExitOk;
     }
     if (!block)
@@ -62,8 +62,7 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
         std::fwrite(entry.data(), 1, entry.size(), stdout);
         std::fputc('\n', stdout);
     }
-    if (std::fflush(stdout) != 0)
-        throw IoError(IoError::kDiskFull, msg::kCliStandardOutput);
+    FinishStandardOutput();
     return kExitOk;
 }
 

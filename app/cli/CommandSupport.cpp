@@ -26,6 +26,22 @@ int RunGuarded(CliUi& ui, const std::function<int()>& step) {
     }
 }
 
+void FinishStandardOutput() {
+    // Its failure is told once: the stream stays failed after it.
+    static bool told = false;
+    if (told)
+        return;
+    try {
+        if (fileio::FlushStandardOutput(msg::kCliStandardOutput) == fileio::OutputEnd::Written)
+            return;
+    } catch (const IoError&) {
+        told = true;
+        throw;
+    }
+    told = true;
+    throw StandardOutputClosed();
+}
+
 // Reads the table of exePath into kestrum::TrackTable; a file of another size
 // is reported and gives false.
 bool ReadTable(const std::string& exePath, CliUi& ui) {

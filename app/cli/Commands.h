@@ -19,6 +19,23 @@ class App;
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFileProblem = 1; // I/O error, damaged file, refused input
 inline constexpr int kExitUsage = 2;
+// Standard output's reader went away before all was written (a pipe closed
+// early, as "| head -1" does): the status a shell shows for cat or seq ended
+// by SIGPIPE there, 128 + 13. Nothing is said.
+inline constexpr int kExitOutputClosed = 141;
+
+// Standard output's reader has gone: the command ends quietly with
+// kExitOutputClosed.
+class StandardOutputClosed : public std::exception {
+  public:
+    const char* what() const noexcept override { return "standard output closed"; }
+};
+
+// Flushes standard output: a write to it that failed, now or before, raises
+// an IoError about "standard output", and StandardOutputClosed when its reader
+// has gone. main does it once when a command ends; a command calls it where
+// it must know at once.
+void FinishStandardOutput();
 
 // A mistake on the command line found once the arguments are parsed; it is
 // reported with the usage hint and ends the run with kExitUsage.
@@ -43,6 +60,7 @@ struct Subcommand {
     const char* name;
     const char* help;
     CommandRun (*define)(CLI::App& cmd);
+    int troubleStatus = kExitFileProblem; // for an error that stops it
 };
 
 extern const Subcommand kInsertCommand;

@@ -1,10 +1,12 @@
 #include "app/cli/JsonDocuments.h"
 
+#include "app/cli/Commands.h"
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
 #include "core/file/Session.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -72,7 +74,59 @@ Json ChecksumJson(const TrackChecksum& c) {
     return j;
 }
 
+void Write(std::string_view text) {
+    // A failed write is found by the check of standard output at the end.
+    fileio::WriteText(stdout, text);
+}
+
+// value as dump(2) writes it, each line after the first indented by indent
+// more: as it stands inside a document.
+void WriteIndented(const Json& value, std::string_view indent) {
+    const std::string text = value.dump(2);
+    std::size_t from = 0;
+    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
+        Write(std::string_view(text).substr(from, nl + 1 - from));
+        Write(indent);
+    }
+    Write(std::string_view(text).substr(from));
+}
+
 } // namespace
+
+JsonDocumentWriter::JsonDocumentWriter() {
+    Write("{");
+}
+
+void JsonDocumentWriter::Key(const std::string& key) {
+    Write(members_++ == 0 ? "\n  " : ",\n  ");
+    Write(Json(key).dump());
+    Write(": ");
+}
+
+void JsonDocumentWriter::Member(const std::string& key, const Json& value) {
+    Key(key);
+    WriteIndented(value, "  ");
+}
+
+void JsonDocumentWriter::ArrayMember(const std::string& key, std::size_t count,
+                                     const std::function<Json(std::size_t)>& item) {
+    Key(key);
+    if (count == 0) {
+        Write("[]");
+        return;
+    }
+    Write("[");
+    for (std::size_t i = 0; i < count; ++i) {
+        Write(i == 0 ? "\n    " : ",\n    ");
+        WriteIndented(item(i), "    ");
+    }
+    Write("\n  ]");
+}
+
+void JsonDocumentWriter::End() {
+    Write(members_ == 0 ? "}\n" : "\n}\n");
+    FinishStandardOutput();
+}
 
 Json JsonText(const std::string& text) {
     if (IsUtf8(text))
@@ -91,31 +145,27 @@ Json JsonText(const std::string& text) {
 }
 
 void PrintJson(const Json& doc) {
-    const std::string text = doc.dump(2) + "\n";
-    if (!fileio::WriteText(stdout, text) || std::fflush(stdout) != 0)
-        throw IoError(IoError::kDiskFull, msg::kCliStandardOutput);
+    Write(doc.dump(2));
+    Write("\n");
+    FinishStandardOutput();
 }
 
-Json RecordJson(const std::string& file, const MagicRecord& record,
-                const DescriptionArray& descriptions) {
-    Json values = Json::array();
-    for (std::size_t k = 0; k < record.values.size(); ++k) {
+void PrintRecordJson(const std::string& file, const MagicRecord& record,
+                     const DescriptionArray& descriptions) {
+    JsonDocumentWriter doc;
+    doc.Member("file", JsonText(file));
+    doc.ArrayMember("values", record.values.size(), [&](std::size_t k) {
         const int line = static_cast<int>(k + 1);
         Json v;
         v["line"] = line;
         v["group"] = std::string(1, GroupOfLine(line).name);
         v["value"] = record.values[k];
         v["description"] = JsonText(descriptions[k + 1]);
-        values.push_back(std::move(v));
-    }
-    Json bumps = Json::array();
-    for (std::size_t i = 0; i < record.bumps.size(); ++i)
-        bumps.push_back(BumpJson(i + 1, record.bumps[i]));
-    Json doc;
-    doc["file"] = JsonText(file);
-    doc["values"] = std::move(values);
-    doc["bumps"] = std::move(bumps);
-    return doc;
+        return v;
+    });
+    doc.ArrayMember("bumps", record.bumps.size(),
+                    [&](std::size_t i) { return BumpJson(i + 1, record.bumps[i]); });
+    doc.End();
 }
 
 Json TableJson(const std::string& exe, std::uint64_t size, const TrackTableArray& table,
@@ -137,20 +187,20 @@ Json TableJson(const std::string& exe, std::uint64_t size, const TrackTableArray
     return doc;
 }
 
-Json InfoJson(const std::string& track, bool hasBlock, const NameValueList& entries) {
-    Json list = Json::array();
-    for (const std::string& entry : entries.Items()) {
+void PrintInfoJson(const std::string& track, bool hasBlock, const NameValueList& entries) {
+    JsonDocumentWriter doc;
+    doc.Member("file", JsonText(track));
+    doc.Member("block", hasBlock);
+    doc.ArrayMember("entries", entries.Count(), [&](std::size_t i) {
+        const std::string_view entry = entries[i];
         const auto eq = entry.find('=');
         Json e;
-        e["name"] = JsonText(entry.substr(0, eq));
-        e["value"] = JsonText(eq == std::string::npos ? std::string() : entry.substr(eq + 1));
-        list.push_back(std::move(e));
-    }
-    Json doc;
-    doc["file"] = JsonText(track);
-    doc["block"] = hasBlock;
-    doc["entries"] = std::move(list);
-    return doc;
+        e["name"] = JsonText(std::string(entry.substr(0, eq)));
+        e["value"] = JsonText(eq == std::string_view::npos ? std::string()
+                                                           : std::string(entry.substr(eq + 1)));
+        return e;
+    });
+    doc.End();
 }
 
 Json CheckFileJson(const std::string& track, const std::optional<TrackCheckResult>& result,
@@ -176,30 +226,28 @@ Json CheckFileJson(const std::string& track, const std::optional<TrackCheckResul
     return j;
 }
 
-Json DiffJson(const DiffSide& a, const DiffSide& b, const MagicDifferences& d,
-              const DescriptionArray& descriptions) {
-    Json values = Json::array();
-    for (const MagicValueDifference& v : d.values) {
+void PrintDiffJson(const DiffSide& a, const DiffSide& b, const MagicDifferences& d,
+                   const DescriptionArray& descriptions) {
+    JsonDocumentWriter doc;
+    doc.Member("equal", d.Equal());
+    doc.Member("a", SideJson(a));
+    doc.Member("b", SideJson(b));
+    doc.ArrayMember("values", d.values.size(), [&](std::size_t i) {
+        const MagicValueDifference& v = d.values[i];
         Json j;
         j["line"] = v.line;
         j["group"] = std::string(1, GroupOfLine(v.line).name);
         j["description"] = JsonText(descriptions[static_cast<std::size_t>(v.line)]);
         j["a"] = v.a;
         j["b"] = v.b;
-        values.push_back(std::move(j));
-    }
-    Json changes = Json::array();
-    for (const MagicBumpChange& c : d.bumps) {
+        return j;
+    });
+    doc.ArrayMember("bumps", d.bumps.size(), [&](std::size_t i) {
+        const MagicBumpChange& c = d.bumps[i];
         Json j;
         j["side"] = c.side == MagicBumpChange::Side::A ? "a" : "b";
         j.update(BumpJson(c.pair, c.value));
-        changes.push_back(std::move(j));
-    }
-    Json doc;
-    doc["equal"] = d.Equal();
-    doc["a"] = SideJson(a);
-    doc["b"] = SideJson(b);
-    doc["values"] = std::move(values);
-    doc["bumps"] = std::move(changes);
-    return doc;
+        return j;
+    });
+    doc.End();
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,14 +23,32 @@ using Json = nlohmann::ordered_json;
 // Latin-1 character of that code.
 Json JsonText(const std::string& text);
 
-// Writes doc to standard output as one document followed by a line end; a
-// failed write raises "Disk full" on standard output.
+// Writes doc to standard output as one document followed by a line end,
+// then checks standard output (FinishStandardOutput).
 void PrintJson(const Json& doc);
+
+// One document whose members are written to standard output as they come, in
+// the layout of PrintJson: an array of many items is never held whole in
+// memory, only one item at a time.
+class JsonDocumentWriter {
+  public:
+    JsonDocumentWriter();
+    void Member(const std::string& key, const Json& value);
+    // An array of count items, item(i) the i-th.
+    void ArrayMember(const std::string& key, std::size_t count,
+                     const std::function<Json(std::size_t)>& item);
+    // Closes the document, then checks standard output (FinishStandardOutput).
+    void End();
+
+  private:
+    void Key(const std::string& key);
+    std::size_t members_ = 0;
+};
 
 // extract: the values with their lines, groups and descriptions, and the
 // bump pairs.
-Json RecordJson(const std::string& file, const MagicRecord& record,
-                const DescriptionArray& descriptions);
+void PrintRecordJson(const std::string& file, const MagicRecord& record,
+                     const DescriptionArray& descriptions);
 
 // table: the 17 entries of GP4.EXE's track table; problems[k] is why entry
 // k cannot be read ("" when it can).
@@ -37,7 +56,7 @@ Json TableJson(const std::string& exe, std::uint64_t size, const TrackTableArray
                const std::vector<std::string>& problems);
 
 // info: the GP4info entries, split at their first "=".
-Json InfoJson(const std::string& track, bool hasBlock, const NameValueList& entries);
+void PrintInfoJson(const std::string& track, bool hasBlock, const NameValueList& entries);
 
 // check: one file's entry; result is empty when the file could not be read
 // (error then says why).
@@ -52,5 +71,5 @@ struct DiffSide {
     std::optional<int> track; // for "gp4exe"
     MagicRecord record;
 };
-Json DiffJson(const DiffSide& a, const DiffSide& b, const MagicDifferences& d,
-              const DescriptionArray& descriptions);
+void PrintDiffJson(const DiffSide& a, const DiffSide& b, const MagicDifferences& d,
+                   const DescriptionArray& descriptions);

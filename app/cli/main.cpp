@@ -8,6 +8,7 @@
 #include "Version.h"
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
+#include "core/file/FileIO.h"
 #include "core/file/Session.h"
 
 #include <CLI/CLI.hpp>
@@ -47,40 +48,49 @@ int main(int argc, char** argv) {
         &kCreateCommand, &kInfoCommand,    &kCheckCommand,   &kDiffCommand,
     };
     CommandRun run;
+    int troubleStatus = kExitFileProblem;
     for (const Subcommand* s : subcommands) {
         CLI::App* cmd = app.add_subcommand(s->name, s->help);
-        cmd->callback([&run, definedRun = s->define(*cmd)] { run = definedRun; });
+        cmd->callback([&run, &troubleStatus, s, definedRun = s->define(*cmd)] {
+            run = definedRun;
+            troubleStatus = s->troubleStatus;
+        });
     }
 
-    try {
-        // The arguments as UTF-8 (on Windows from the wide command line), in the reverse order
-        // this call takes them.
-        std::vector<std::string> args = fileio::ProgramArguments(argc, argv);
-        std::reverse(args.begin(), args.end());
-        app.parse(args);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
-            return app.exit(e); // --help, --version
-        ReportUsage(e.what());
-        return kExitUsage;
-    }
-
-    GlobalOptions global;
-    if (iniOption->count())
-        global.ini = iniPath;
+    fileio::KeepRunningWhenOutputCloses();
     CliUi ui;
     try {
-        return run(ui, global);
+        try {
+            // The arguments as UTF-8 (on Windows from the wide command line), in the reverse
+            // order this call takes them.
+            std::vector<std::string> args = fileio::ProgramArguments(argc, argv);
+            std::reverse(args.begin(), args.end());
+            app.parse(args);
+        } catch (const CLI::ParseError& e) {
+            if (e.get_exit_code() != static_cast<int>(CLI::ExitCodes::Success)) {
+                ReportUsage(e.what());
+                return kExitUsage;
+            }
+            const int status = app.exit(e); // --help, --version
+            FinishStandardOutput();
+            return status;
+        }
+        GlobalOptions global;
+        if (iniOption->count())
+            global.ini = iniPath;
+        const int status = run(ui, global);
+        // Whatever the command printed has arrived, or the status says not.
+        FinishStandardOutput();
+        return status;
+    } catch (const StandardOutputClosed&) {
+        return kExitOutputClosed;
     } catch (const UsageError& e) {
         ReportUsage(e.what());
         return kExitUsage;
-    } catch (const Error& e) {
-        std::fflush(stdout);
-        ui.ShowError(e);
-        return kExitFileProblem;
     } catch (const std::exception& e) {
+        // An Error, or an allocation that failed ("Not enough memory").
         std::fflush(stdout);
         ui.ShowError(e);
-        return kExitFileProblem;
+        return troubleStatus;
     }
 }

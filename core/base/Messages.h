@@ -45,6 +45,10 @@ inline constexpr const char* kBatchException = "Exception %s in module %s at %p.
 inline constexpr const char* kFileNotFound = "File not found!";
 inline constexpr const char* kNotMagicFile =
     "This file doesn't appear to be a valid GP4 Magic file!";
+// %d: the line of the magic text file that holds the bump pair.
+inline constexpr const char* kBumpWordEndsTable =
+    "Line %d holds a bump word 65535 (0xFFFF), the word at which the game ends the bump table: "
+    "that pair and every pair after it would be lost. Nothing was written.";
 inline constexpr const char* kDone = "Done.";
 inline constexpr const char* kNextBeforeMagic =
     "The track file's header is damaged: the section after the magic data starts before the "
@@ -214,6 +218,11 @@ inline constexpr const char* kCliDiffFooter =
 inline constexpr const char* kCliArgRecordSide =
     "A track file, a magic text file, a record file, or GP4.EXE:N (the built-in record of track "
     "N)";
+// A file that holds no record of any kind. %s: why it is not a track file
+// (kCliNotTrackTooShort or kCliNotTrackSectionPastEnd).
+inline constexpr const char* kNoKindOfRecordFile =
+    "neither a magic text file (its first line is not \"[GP4 magic file]\") nor a record file "
+    "(it does not start with MA03), and %s: it holds no magic record";
 // %s: the text after the colon.
 inline constexpr const char* kCliDiffBadTrackNumber =
     "the track of GP4.EXE:N must be a number from 1 to 17, not: %s";

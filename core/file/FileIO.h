@@ -41,6 +41,13 @@ class BinaryFile {
     BinaryFile& operator=(const BinaryFile&) = delete;
 
     std::uint64_t Size() const;
+    // A regular file, which has a size and can be read at any position; a
+    // FIFO, a pipe or a device is not one.
+    bool IsRegular() const;
+    // For a file that is not regular: what it gives from here to its end, read
+    // once in order, but no more than limit + 1 bytes (more than limit: the
+    // caller refuses it).
+    Bytes ReadToEnd(std::uint64_t limit);
     // Reads exactly n bytes at pos; fewer raise "Read beyond end of file".
     void ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const;
     // Writes all n bytes at pos; fewer raise "Disk full".
@@ -86,6 +93,18 @@ void RemoveFile(const std::string& path);
 // "archive only" (read-only, hidden and system cleared); POSIX has no hidden
 // or system attribute, so only the owner's write bit is added.
 void SetArchiveOnly(const std::string& path);
+
+// Standard output as a command leaves it. Once at the start of a program
+// that prints: a write to a pipe whose reader has gone then fails instead of
+// ending the process (POSIX ignores SIGPIPE), so that the command finishes
+// its work and its end tells what happened.
+void KeepRunningWhenOutputCloses();
+enum class OutputEnd { Written, ReaderGone };
+// Flushes standard output and tells whether all that was written to it
+// arrived: ReaderGone when the reader of its pipe has gone; any other failure
+// of a write, now or before, raises an IoError about name ("Disk full" where
+// the system's reason is no longer known: a short write).
+OutputEnd FlushStandardOutput(const std::string& name);
 
 // The process's current folder, ending in a separator.
 std::string CurrentDirectory();

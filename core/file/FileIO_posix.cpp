@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,6 +193,32 @@ void BinaryFile::Close() {
         Fail(path_);
 }
 
+bool BinaryFile::IsRegular() const {
+    struct stat st;
+    if (::fstat(Fd(handle_), &st) != 0)
+        Fail(path_);
+    return S_ISREG(st.st_mode);
+}
+
+Bytes BinaryFile::ReadToEnd(std::uint64_t limit) {
+    Bytes data;
+    std::uint8_t buffer[64 * 1024];
+    while (data.size() <= limit) {
+        const ssize_t got = ::read(Fd(handle_), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(path_);
+        }
+        if (got == 0)
+            break;
+        data.insert(data.end(), buffer, buffer + got);
+    }
+    if (data.size() > limit)
+        data.resize(static_cast<std::size_t>(limit + 1));
+    return data;
+}
+
 std::uint64_t BinaryFile::Size() const {
     struct stat st;
     if (::fstat(Fd(handle_), &st) != 0)
@@ -291,6 +319,27 @@ std::string ProgramFilePath() {
         return {};
     buf[len] = '\0';
     return buf;
+}
+
+void KeepRunningWhenOutputCloses() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+OutputEnd FlushStandardOutput(const std::string& name) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int e = errno;
+    if (flushed && !std::ferror(stdout))
+        return OutputEnd::Written;
+    // The pipe's write end reports an error once its reader has gone,
+    // whenever the write that failed happened.
+    struct stat st;
+    if (::fstat(STDOUT_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        pollfd p{STDOUT_FILENO, POLLOUT, 0};
+        if (e == EPIPE || (::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0))
+            return OutputEnd::ReaderGone;
+    }
+    throw IoError(flushed || e == 0 ? IoError::kDiskFull : CodeForErrno(e), name);
 }
 
 } // namespace fileio

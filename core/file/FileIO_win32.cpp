@@ -15,6 +15,7 @@
 #endif
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -271,6 +272,30 @@ void BinaryFile::Close() {
         Fail(path_);
 }
 
+bool BinaryFile::IsRegular() const {
+    return ::GetFileType(H(handle_)) == FILE_TYPE_DISK;
+}
+
+Bytes BinaryFile::ReadToEnd(std::uint64_t limit) {
+    Bytes data;
+    std::uint8_t buffer[64 * 1024];
+    while (data.size() <= limit) {
+        DWORD got = 0;
+        if (!::ReadFile(H(handle_), buffer, sizeof buffer, &got, nullptr)) {
+            const DWORD e = ::GetLastError();
+            if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF)
+                break; // the writer has gone: the end
+            Fail(path_, e);
+        }
+        if (got == 0)
+            break;
+        data.insert(data.end(), buffer, buffer + got);
+    }
+    if (data.size() > limit)
+        data.resize(static_cast<std::size_t>(limit + 1));
+    return data;
+}
+
 std::uint64_t BinaryFile::Size() const {
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(H(handle_), &size))
@@ -391,6 +416,23 @@ std::string ProgramFilePath() {
             return Narrow(buf.data(), n);
         buf.resize(buf.size() * 2);
     }
+}
+
+void KeepRunningWhenOutputCloses() {
+    // Windows has no signal for a closed pipe: the write fails.
+}
+
+OutputEnd FlushStandardOutput(const std::string& name) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int e = errno;
+    if (flushed && !std::ferror(stdout))
+        return OutputEnd::Written;
+    if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE &&
+        (e == EPIPE || e == EINVAL || ::GetLastError() == ERROR_NO_DATA ||
+         ::GetLastError() == ERROR_BROKEN_PIPE))
+        return OutputEnd::ReaderGone;
+    throw IoError(flushed || e == 0 || e == ENOSPC ? IoError::kDiskFull : e, name);
 }
 
 } // namespace fileio

@@ -1,11 +1,15 @@
 // The batch insertion, run as the real program.
+#include "TestSupport.h"
 #include "app/BatchMode.h"
+#include "core/base/Format.h"
+#include "core/base/Messages.h"
 #include "core/track/TrackFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 // The program runs as a child process through a POSIX shell; a Windows build
 // shows message boxes instead of writing to standard error.
@@ -29,11 +33,13 @@ std::string Quote(const std::string& s) {
 // limits: shell commands run before the program, as "ulimit -f 2".
 ProgramRun RunProgram(const std::vector<std::string>& args, const TempDir& dir,
                       const std::string& limits = "") {
+    // Appended piece by piece: "text" + Quote(...) makes GCC 12 at -O3 warn of
+    // overlapping copies inside std::string (-Wrestrict) that cannot happen.
     std::string cmd = limits.empty() ? "" : limits + "; ";
-    cmd += "exec " + Quote(TORVEX4_EXE);
+    cmd.append("exec ").append(Quote(TORVEX4_EXE));
     for (const auto& a : args)
-        cmd += " " + Quote(a);
-    cmd += " 2>" + Quote(dir / "stderr.txt") + " </dev/null";
+        cmd.append(" ").append(Quote(a));
+    cmd.append(" 2>").append(Quote(dir / "stderr.txt")).append(" </dev/null");
     int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir / "stderr.txt")};
 }
@@ -83,23 +89,52 @@ TEST_F(BatchProcess, ExitStatusesSayWhyNothingWasInserted) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char* err;
+        std::string err; // the message, after "torvex4: Error: " where it has a caption
     };
     WriteText(dir / "bad.md", "not magic\r\n");
+    WriteText(dir / "cut.md", MakeMagicText({}, {"1,2", "65535,5", "7,8"}));
     WriteBytes(dir / "broken.dat", MakeTrack(0, 1000, fileio::Bytes(8, 0)));
+    // The stored record's section is followed by a section that starts before it.
+    fileio::Bytes body(8, 0);
+    const fileio::Bytes stored = MakeTaggedRecord(1, {});
+    body.insert(body.end(), stored.begin(), stored.end());
+    WriteBytes(dir / "damaged.dat", MakeTrack(8, 0, body));
+    // A track file that the record would take past 4 GB: sparse, no room taken.
+    const std::string nearLimit = dir / "near4gb.dat";
+    const fileio::Bytes empty = MakeTrack(0, 0, {});
+    WriteBytes(nearLimit, fileio::Bytes(empty.begin(), empty.begin() + 32));
+    std::filesystem::resize_file(nearLimit, (std::uint64_t{1} << 32) - 100);
+    std::filesystem::create_directory(dir / "folder.dat");
     const std::vector<Case> cases{
         {{track, dir / "x.txt"}, 2, "usage"},
         {{track, track}, 2, "usage"},
-        {{track, dir / "missing.md3"}, 2, "File not found!"},
-        {{track, dir / "bad.md"}, 2, "valid GP4 Magic file"},
-        {{dir / "broken.dat", magic}, 2, " is not a track file: "},
+        {{track, dir / "missing.md3"}, 2, "Error: " + dir / "missing.md3" + ": File not found!\n"},
+        {{dir / "missing.dat", magic}, 2, "Error: " + dir / "missing.dat" + ": File not found!\n"},
+        {{dir / "folder.dat", magic}, 2, "Error: " + dir / "folder.dat" + ": File not found!\n"},
+        {{track, dir / "bad.md"},
+         2,
+         "Error: " + dir / "bad.md" + ": This file doesn't appear to be a valid GP4 Magic file!\n"},
+        {{track, dir / "cut.md"},
+         2,
+         "Error: " + dir / "cut.md" + ": " + Format(msg::kBumpWordEndsTable, 146) + "\n"},
+        // The message names the file itself: not twice.
+        {{dir / "broken.dat", magic}, 2, "Error: " + dir / "broken.dat" + " is not a track file: "},
+        {{dir / "damaged.dat", magic},
+         2,
+         "Error: " + dir / "damaged.dat" + ": " + msg::kNextBeforeMagic + "\n"},
+        {{nearLimit, magic}, 2, "Error: " + nearLimit + ": " + msg::kTrackTooLarge + "\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const fileio::Bytes before = ReadBytes(dir / "damaged.dat");
         ProgramRun r = RunProgram(c.args, dir);
-        EXPECT_EQ(r.status, c.status) << c.err << ": " << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_EQ(ReadBytes(track), original);
+        EXPECT_EQ(ReadBytes(dir / "damaged.dat"), before);
     }
+    EXPECT_EQ(fileio::FileSize(nearLimit), (std::uint64_t{1} << 32) - 100);
+    std::filesystem::remove(nearLimit);
     // A write that fails for real: the new file is larger than the file-size
     // limit (in blocks of 512 or 1024 bytes), and the signal for it ignored;
     // the message tells of the limit.

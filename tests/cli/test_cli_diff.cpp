@@ -3,13 +3,17 @@
 // real program.
 #if !defined(_WIN32)
 
+#include "CliProcess.h"
+#include "TestSupport.h"
 #include "core/Gp4Exe.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
+#include "core/base/Format.h"
 #include "core/base/Messages.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
+#include "core/track/TrackShape.h"
 #include "tests/oracle/InsertionPlan.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +23,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -403,6 +408,170 @@ TEST_F(CliDiff, JsonOfTableInfoAndCheck) {
     EXPECT_EQ(doc["files"][0]["ok"], false);
     EXPECT_EQ(doc["files"][0]["repaired"], true);
     EXPECT_TRUE(CheckTrack(ReadBytes(bad)).AllRight());
+}
+
+// Every --json document, written as it is made, is laid out as one indented
+// dump of the whole document: empty arrays, nested objects and all.
+TEST_F(CliDiff, JsonDocumentsAreLaidOutAsOneIndentedDump) {
+    WriteText(text, MakeMagicText(With(3, -20), {"5,7", "1,3", "300,400", "8,8"}));
+    WriteText(dir / "same.md3", MakeMagicText(kBase, kBaseBumps));
+    WriteText(dir / "nobumps.md3", MakeMagicText(kBase, {}));
+    WriteBytes(dir / "nobumps.dat", TrackHolding(Compiled(MakeMagicText(kBase, {}))));
+    WriteBytes(dir / "plain.dat", MakeTrack(0, 4, fileio::Bytes(40, 7)));
+    WriteBytes(dir / "block.dat", ReadBytes(track));
+    ASSERT_EQ(RunCli({"info", dir / "block.dat", "--set", "a=1", "--set", "b=\xe9"}, dir).status,
+              0);
+    const std::vector<std::vector<std::string>> commands{
+        {"diff", "--json", track, text},
+        {"diff", "--json", track, dir / "same.md3"},
+        {"diff", "--json", dir / "nobumps.md3", track},
+        {"extract", "--json", track},
+        {"extract", "--json", dir / "nobumps.dat"},
+        {"info", "--json", dir / "plain.dat"},
+        {"info", "--json", dir / "block.dat"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(testsupport::NameFragment(args));
+        std::vector<std::string> withIni{"--ini", ini};
+        withIni.insert(withIni.end(), args.begin(), args.end());
+        const CliRun run = RunCli(withIni, dir);
+        EXPECT_LE(run.status, 1) << run.err;
+        EXPECT_EQ(nlohmann::ordered_json::parse(run.out).dump(2) + "\n", run.out);
+    }
+}
+
+// A process that opens the FIFO at path for writing (waiting for its reader),
+// writes bytes, closes it and ends; ended by SIGALRM after a minute.
+pid_t StartFifoWriter(const std::string& path, const fileio::Bytes& bytes) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(60);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0)
+            ::_exit(1);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                ::_exit(2);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(::close(fd) == 0 ? 0 : 3);
+    }
+    return pid;
+}
+
+// The writer's exit status; -1 when it ended otherwise.
+int WaitFor(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+fileio::Bytes Of(const std::string& text) {
+    return fileio::Bytes(text.begin(), text.end());
+}
+
+// A side that is no regular file is read once, whole: a FIFO whose writer
+// has written everything and gone gives its bytes, of every kind, also past
+// the first bytes read to tell the kind, and on both sides at once.
+TEST_F(CliDiff, AFifoIsReadOnceAndItsKindToldFromItsBytes) {
+    std::vector<std::string> bumps;
+    for (int i = 0; i < 20000; ++i)
+        bumps.push_back(std::to_string(i % 900) + "," + std::to_string(i % 7));
+    const std::string big = MakeMagicText(kBase, bumps);
+    WriteBytes(dir / "big.dat", TrackHolding(Compiled(big)));
+    const std::string fifo = dir / "side", fifo2 = dir / "side2";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fifo2.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        fileio::Bytes bytes;
+        std::string other; // the regular side
+        const char* kind;
+    };
+    const std::vector<Case> cases{
+        {"a magic text", Of(MakeMagicText(kBase, kBaseBumps)), track, "magic-text"},
+        {"a record file", Compiled(MakeMagicText(kBase, kBaseBumps)), track, "record"},
+        {"a track file", ReadBytes(track), track, "track"},
+        {"a magic text larger than a pipe holds", Of(big), dir / "big.dat", "magic-text"},
+        {"a track file larger than a pipe holds", ReadBytes(dir / "big.dat"), dir / "big.dat",
+         "track"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t writer = StartFifoWriter(fifo, c.bytes);
+        CliRun run = RunCliBounded({"--ini", ini, "diff", fifo, c.other}, dir);
+        EXPECT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(WaitFor(writer), 0);
+
+        writer = StartFifoWriter(fifo, c.bytes);
+        run = RunCliBounded({"diff", "--json", c.other, fifo}, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(json::parse(run.out)["b"]["kind"], c.kind);
+        EXPECT_EQ(WaitFor(writer), 0);
+
+        writer = StartFifoWriter(fifo, c.bytes);
+        const pid_t writer2 = StartFifoWriter(fifo2, ReadBytes(c.other));
+        run = RunCliBounded({"diff", fifo, fifo2}, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(WaitFor(writer), 0);
+        EXPECT_EQ(WaitFor(writer2), 0);
+    }
+
+    // Different records through a FIFO are different.
+    const pid_t writer = StartFifoWriter(fifo, Of(MakeMagicText(With(27, 104), kBaseBumps)));
+    const CliRun run = RunCliBounded({"diff", track, fifo}, dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "line 27  0 -> 104\n");
+    EXPECT_EQ(WaitFor(writer), 0);
+}
+
+// A side that is neither a magic text, nor a record file, nor shaped like a
+// track file is refused, named: a magic text whose header line is damaged
+// is not taken for a track file.
+TEST_F(CliDiff, ASideOfNoKindIsRefusedByName) {
+    const std::string fifo = dir / "side";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string good = MakeMagicText(kBase, kBaseBumps);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases{
+        {"a blank after the header", "[GP4 magic file] " + good.substr(16)},
+        {"the header in lower case", "[gp4 magic file]" + good.substr(16)},
+        {"a header line cut short", "[GP4 magic file" + good.substr(16)},
+        {"a tag cut short", "MA0"},
+        {"an empty file", ""},
+        {"a text of 40 bytes", std::string(40, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fileio::Bytes bytes = Of(c.bytes);
+        const std::optional<TrackFault> fault = FindTrackFault(bytes);
+        ASSERT_TRUE(fault);
+        WriteBytes(text, bytes);
+        for (const bool swapped : {false, true}) {
+            const CliRun run = swapped ? Diff(text, track) : Diff(track, text);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, ErrLine(text, Format(msg::kNoKindOfRecordFile,
+                                                    TrackFaultVerdict(*fault).c_str())));
+        }
+        const pid_t writer = StartFifoWriter(fifo, bytes);
+        const CliRun run = RunCliBounded({"diff", "--json", fifo, track}, dir);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, ErrLine(fifo, Format(msg::kNoKindOfRecordFile,
+                                                TrackFaultVerdict(*fault).c_str())));
+        EXPECT_EQ(WaitFor(writer), 0);
+    }
+    // A device that gives nothing.
+    const CliRun run = RunCliBounded({"diff", track, "/dev/null"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              ErrLine("/dev/null", Format(msg::kNoKindOfRecordFile,
+                                          TrackFaultVerdict(*FindTrackFault({})).c_str())));
 }
 
 } // namespace

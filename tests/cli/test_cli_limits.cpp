@@ -5,8 +5,12 @@
 // The large files are sparse: they take no room on the disk.
 #if !defined(_WIN32)
 
+#include "CliProcess.h"
+#include "TestSupport.h"
+#include "core/GP4Info.h"
 #include "core/MagicCompiler.h"
 #include "core/base/Messages.h"
+#include "core/base/NameValueList.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
@@ -34,9 +38,11 @@ namespace {
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
 // Runs program with args in dir, its address space limited to limit bytes.
+// Its standard output is kept, or thrown away (/dev/null) when !keepOutput.
 CliRun RunUnderMemoryLimit(const char* program, const std::vector<std::string>& args,
-                           const TempDir& dir, std::uint64_t limit) {
-    const std::string out = dir / "limited-out.txt", err = dir / "limited-err.txt";
+                           const TempDir& dir, std::uint64_t limit, bool keepOutput = true) {
+    const std::string out = keepOutput ? dir / "limited-out.txt" : "/dev/null",
+                      err = dir / "limited-err.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -61,9 +67,10 @@ CliRun RunUnderMemoryLimit(const char* program, const std::vector<std::string>& 
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadText(out);
+    run.out = keepOutput ? ReadText(out) : std::string();
     run.err = ReadText(err);
-    std::filesystem::remove(out);
+    if (keepOutput)
+        std::filesystem::remove(out);
     std::filesystem::remove(err);
     return run;
 }
@@ -166,6 +173,77 @@ TEST_F(LargeFiles, TrackRewritesFitUnderAMemoryLimitSmallerThanTheFile) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "a=1\n");
     EXPECT_TRUE(CheckTrackFile(big).value().AllRight());
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// --json of a million entries or bump pairs: the document is written as it is
+// made, so it fits under a limit far below its size in memory; under any
+// smaller limit an allocation that fails is "Not enough memory" (diff's
+// trouble status 2, every other command's 1), wherever it fails, and never
+// an abort.
+TEST_F(LargeFiles, JsonOfAMillionItemsIsWrittenOrNotEnoughMemoryNeverAnAbort) {
+    constexpr std::size_t kMillion = 1000000;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> pairsA(kMillion), pairsB(kMillion);
+    for (std::size_t i = 0; i < kMillion; ++i) {
+        pairsA[i] = {static_cast<std::uint16_t>(i % 60000), static_cast<std::uint16_t>(i % 7)};
+        pairsB[i] = {static_cast<std::uint16_t>(i % 60000 + 1), static_cast<std::uint16_t>(i % 7)};
+    }
+    const std::string withRecord = dir / "record.dat", withBlock = dir / "block.dat",
+                      a = dir / "a.rec", b = dir / "b.rec";
+    const fileio::Bytes taggedA = MakeTaggedRecord(1, pairsA);
+    WriteBytes(a, taggedA);
+    WriteBytes(b, MakeTaggedRecord(2, pairsB));
+    WriteBytes(withRecord, PlanInsertion(MakeTrack(0, 4, fileio::Bytes(40, 7)), taggedA)->file);
+    NameValueList entries;
+    for (std::size_t i = 0; i < kMillion; ++i)
+        entries.Add("name" + std::to_string(i) + "=value " + std::to_string(i));
+    WriteBytes(withBlock,
+               PlanGP4InfoWrite(MakeTrack(0, 4, fileio::Bytes(40, 7)), 0, entries)->file);
+    entries = NameValueList();
+
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    struct Case {
+        std::vector<std::string> args;
+        std::string item;  // a key each item of the long array has once
+        std::size_t items; // how many
+        int ok, trouble;   // the statuses of a document written and of not enough memory
+    };
+    const std::vector<Case> cases{
+        {{"info", "--json", withBlock}, "\"name\": ", kMillion, 0, 1},
+        {{"extract", "--json", withRecord}, "\"pair\": ", kMillion, 0, 1},
+        {{"diff", "--json", a, b}, "\"side\": ", 2 * kMillion, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        CliRun run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, c.args, dir, 256 * kMiB);
+        EXPECT_EQ(run.status, c.ok) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Occurrences(run.out, c.item), c.items);
+        EXPECT_TRUE(run.out.starts_with("{\n  \"")) << run.out.substr(0, 40);
+        EXPECT_TRUE(run.out.ends_with("\n  ]\n}\n"));
+        run.out.clear();
+        run.out.shrink_to_fit();
+
+        bool refused = false;
+        for (std::uint64_t limit : {8, 16, 32, 64, 128}) {
+            SCOPED_TRACE(std::to_string(limit) + " MiB");
+            run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, c.args, dir, limit * kMiB, false);
+            if (run.status == c.ok && run.err.empty())
+                continue; // it fitted
+            refused = true;
+            EXPECT_EQ(run.status, c.trouble) << run.err;
+            EXPECT_TRUE(run.err.starts_with("torvex4-cli: ")) << run.err;
+            EXPECT_TRUE(run.err.ends_with(std::string(": ") + msg::kNotEnoughMemory + "\n"))
+                << run.err;
+        }
+        EXPECT_TRUE(refused) << "no limit was small enough to be refused";
+    }
 }
 
 TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead) {

@@ -2,8 +2,11 @@
 // the real program.
 #if !defined(_WIN32)
 
+#include "CliProcess.h"
+#include "TestSupport.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
+#include "core/base/Format.h"
 #include "core/base/Messages.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
@@ -81,6 +84,11 @@ TEST_F(CliMagic, InsertRefusalsNameTheFileAtFault) {
          [](const CliMagic& t) { return ErrLine(t.magic, msg::kFileNotFound); }},
         {"not a magic text", [](CliMagic& t) { WriteText(t.magic, "[GP4 magic file] \r\n"); },
          [](const CliMagic& t) { return ErrLine(t.magic, msg::kNotMagicFile); }},
+        {"a bump word that would end the stored table",
+         [](CliMagic& t) {
+             WriteText(t.magic, MakeMagicText({}, {"1,2", "65535,5", "7,8"}));
+         },
+         [](const CliMagic& t) { return ErrLine(t.magic, Format(msg::kBumpWordEndsTable, 146)); }},
         {"next offset past the end",
          [](CliMagic& t) { WriteBytes(t.track, MakeTrack(0, 4000, fileio::Bytes(40, 7))); },
          [](const CliMagic& t) {
@@ -209,6 +217,15 @@ TEST_F(CliMagic, CompileWritesTheTagAndTheRecord) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, ErrLine(dir / "bad.md3", msg::kNotMagicFile));
     EXPECT_FALSE(fileio::FileExists(dir / "bad.rec"));
+
+    // A bump word that would end the stored table: refused, even with --force
+    // over an existing record file, which stays as it was.
+    WriteText(dir / "cut.md3", MakeMagicText({}, {"1,2", "3,-1", "7,8"}));
+    run = RunCli({"compile", "--force", dir / "cut.md3", dir / "magic.rec"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, ErrLine(dir / "cut.md3", Format(msg::kBumpWordEndsTable, 146)));
+    EXPECT_EQ(ReadBytes(dir / "magic.rec"),
+              *CompileMagicRecord(fileio::Bytes(magicText.begin(), magicText.end())));
 }
 
 // Wrong usage: exit status 2, one message and the hint on standard error,

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,16 @@ inline std::string CliConfigHome(const TempDir& dir) {
 // Runs program (torvex4-cli, or the batch program) that way.
 inline CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const TempDir& dir) {
-    std::string cmd = "cd " + ShellQuote(dir.Path()) +
-                      " && XDG_CONFIG_HOME=" + ShellQuote(CliConfigHome(dir)) + " " +
-                      ShellQuote(program);
+    // Appended piece by piece: "text" + ShellQuote(...) makes GCC 12 at -O3
+    // warn of overlapping copies inside std::string (-Wrestrict) that cannot
+    // happen.
+    std::string cmd = "cd ";
+    cmd.append(ShellQuote(dir.Path())).append(" && XDG_CONFIG_HOME=");
+    cmd.append(ShellQuote(CliConfigHome(dir))).append(" ").append(ShellQuote(program));
     for (const auto& a : args)
-        cmd += " " + ShellQuote(a);
-    cmd += " >" + ShellQuote(dir / "cli-out.txt") + " 2>" + ShellQuote(dir / "cli-err.txt") +
-           " </dev/null";
+        cmd.append(" ").append(ShellQuote(a));
+    cmd.append(" >").append(ShellQuote(dir / "cli-out.txt"));
+    cmd.append(" 2>").append(ShellQuote(dir / "cli-err.txt")).append(" </dev/null");
     const int raw = std::system(cmd.c_str());
     CliRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -57,15 +61,23 @@ inline CliRun RunCli(const std::vector<std::string>& args, const TempDir& dir) {
     return RunProgram(TORVEX4_CLI_EXE, args, dir);
 }
 
-// Runs program the same way under a resource limit (setrlimit's resource, set
-// to limit), with every signal at its default action, as a shell leaves it.
-// The status of a process that a signal ended is 128 + the signal, as a
-// shell gives it.
-inline CliRun RunUnderLimit(const std::string& program, const std::vector<std::string>& args,
-                            const TempDir& dir, decltype(RLIMIT_FSIZE) resource,
-                            std::uint64_t limit) {
+// How RunBounded starts a program beside what RunProgram does: every signal at
+// its default action, as a shell leaves it, an alarm that ends a run that would
+// hang after seconds (status 128 + 14), and, when resource is set, that
+// resource limit (setrlimit) at limit.
+struct ProcessBounds {
+    unsigned seconds = 60;
+    std::optional<decltype(RLIMIT_FSIZE)> resource;
+    std::uint64_t limit = 0;
+};
+
+// Runs program as RunProgram does, without a shell, within bounds. The status
+// of a process that a signal ended is 128 + the signal, as a shell gives it.
+inline CliRun RunBounded(const std::string& program, const std::vector<std::string>& args,
+                         const TempDir& dir, const ProcessBounds& bounds) {
     const std::string out = dir / "cli-out.txt", err = dir / "cli-err.txt";
-    const std::string config = "XDG_CONFIG_HOME=" + CliConfigHome(dir);
+    std::string config = "XDG_CONFIG_HOME=";
+    config.append(CliConfigHome(dir));
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -82,9 +94,12 @@ inline CliRun RunUnderLimit(const std::string& program, const std::vector<std::s
         defaults.sa_handler = SIG_DFL;
         for (int sig = 1; sig < NSIG; ++sig)
             ::sigaction(sig, &defaults, nullptr);
-        const struct rlimit rl { limit, limit };
-        if (::setrlimit(resource, &rl) != 0)
-            ::_exit(121);
+        if (bounds.resource) {
+            const struct rlimit rl { bounds.limit, bounds.limit };
+            if (::setrlimit(*bounds.resource, &rl) != 0)
+                ::_exit(121);
+        }
+        ::alarm(bounds.seconds);
         char* env[] = {const_cast<char*>(config.c_str()), nullptr};
         ::execve(program.c_str(), argv.data(), env);
         ::_exit(122);
@@ -96,4 +111,17 @@ inline CliRun RunUnderLimit(const std::string& program, const std::vector<std::s
     run.out = ReadText(out);
     run.err = ReadText(err);
     return run;
+}
+
+// torvex4-cli run within seconds: a run that would hang fails instead.
+inline CliRun RunCliBounded(const std::vector<std::string>& args, const TempDir& dir,
+                            unsigned seconds = 60) {
+    return RunBounded(TORVEX4_CLI_EXE, args, dir, ProcessBounds{seconds, std::nullopt, 0});
+}
+
+// program run under a resource limit (setrlimit's resource, set to limit).
+inline CliRun RunUnderLimit(const std::string& program, const std::vector<std::string>& args,
+                            const TempDir& dir, decltype(RLIMIT_FSIZE) resource,
+                            std::uint64_t limit) {
+    return RunBounded(program, args, dir, ProcessBounds{60, resource, limit});
 }

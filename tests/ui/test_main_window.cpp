@@ -610,40 +610,53 @@ TEST_P(FirstStart, BeginsInTheProgramsFolderUnlessTheUserCannotWriteThere) {
     EXPECT_EQ(FirstStartFolder("/usr/bin/", c.facts), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FirstStart,
-    ::testing::Values(
-        // posix, portable, program folder writable, home, documents
-        FirstStartCase{"InstalledOnPosix", {true, false, false, "/home/ann", ""}, "/home/ann/"},
-        FirstStartCase{"HomeWithSeparator", {true, false, false, "/home/ann/", ""}, "/home/ann/"},
-        FirstStartCase{"CopyInAWritableFolder", {true, false, true, "/home/ann", ""}, "/usr/bin/"},
-        FirstStartCase{
-            "PortableCopyOnAReadOnlyMedium", {true, true, false, "/home/ann", ""}, "/usr/bin/"},
-        FirstStartCase{"PortableCopy", {true, true, true, "/home/ann", ""}, "/usr/bin/"},
-        FirstStartCase{"WindowsWithoutDocumentsKeepsTheProgramsFolder",
-                       {false, false, false, "/home/ann", ""},
-                       "/usr/bin/"},
-        FirstStartCase{"NoHome", {true, false, false, "", ""}, "/usr/bin/"},
-        FirstStartCase{"RelativeHome", {true, false, false, "ann", ""}, "/usr/bin/"},
-        FirstStartCase{"RootsHome", {true, false, false, "/", ""}, "/"},
-        // Windows: a copy in Program Files or on a read-only share begins in the documents.
-        FirstStartCase{"WindowsProgramFiles",
-                       {false, false, false, "", "C:\\Users\\Ann\\Documents"},
-                       "C:\\Users\\Ann\\Documents\\"},
-        FirstStartCase{
-            "WindowsDocumentsWithSeparator", {false, false, false, "", "D:\\Docs\\"}, "D:\\Docs\\"},
-        FirstStartCase{"WindowsNetworkDocuments",
-                       {false, false, false, "", "\\\\server\\ann"},
-                       "\\\\server\\ann\\"},
-        FirstStartCase{"WindowsRelativeDocuments", {false, false, false, "", "Docs"}, "/usr/bin/"},
-        FirstStartCase{"WindowsWritableCopy",
-                       {false, false, true, "", "C:\\Users\\Ann\\Documents"},
-                       "/usr/bin/"},
-        FirstStartCase{"WindowsPortableCopyOnAReadOnlyShare",
-                       {false, true, false, "", "C:\\Users\\Ann\\Documents"},
-                       "/usr/bin/"},
-        FirstStartCase{
-            "PosixIgnoresDocuments", {true, false, false, "/home/ann", "C:\\Docs"}, "/home/ann/"}),
-    testsupport::CaseName());
+// One case at a time, field by field: cases written as aggregates with their strings inside make
+// GCC 12 at -O3 take those strings for used uninitialized (-Wmaybe-uninitialized).
+FirstStartCase Case(const char* name, bool posix, bool portable, bool programDirWritable,
+                    const char* homeDir, const char* documentsDir, const char* expected) {
+    FirstStartCase c;
+    c.name = name;
+    c.facts.posix = posix;
+    c.facts.portable = portable;
+    c.facts.programDirWritable = programDirWritable;
+    c.facts.homeDir = homeDir;
+    c.facts.documentsDir = documentsDir;
+    c.expected = expected;
+    return c;
+}
+
+std::vector<FirstStartCase> FirstStartCases() {
+    std::vector<FirstStartCase> cases;
+    // name, posix, portable, program folder writable, home, documents; the folder expected
+    cases.push_back(Case("InstalledOnPosix", true, false, false, "/home/ann", "", "/home/ann/"));
+    cases.push_back(Case("HomeWithSeparator", true, false, false, "/home/ann/", "", "/home/ann/"));
+    cases.push_back(Case("CopyInAWritableFolder", true, false, true, "/home/ann", "", "/usr/bin/"));
+    cases.push_back(
+        Case("PortableCopyOnAReadOnlyMedium", true, true, false, "/home/ann", "", "/usr/bin/"));
+    cases.push_back(Case("PortableCopy", true, true, true, "/home/ann", "", "/usr/bin/"));
+    cases.push_back(Case("WindowsWithoutDocumentsKeepsTheProgramsFolder", false, false, false,
+                         "/home/ann", "", "/usr/bin/"));
+    cases.push_back(Case("NoHome", true, false, false, "", "", "/usr/bin/"));
+    cases.push_back(Case("RelativeHome", true, false, false, "ann", "", "/usr/bin/"));
+    cases.push_back(Case("RootsHome", true, false, false, "/", "", "/"));
+    // Windows: a copy in Program Files or on a read-only share begins in the documents.
+    cases.push_back(Case("WindowsProgramFiles", false, false, false, "",
+                         "C:\\Users\\Ann\\Documents", "C:\\Users\\Ann\\Documents\\"));
+    cases.push_back(
+        Case("WindowsDocumentsWithSeparator", false, false, false, "", "D:\\Docs\\", "D:\\Docs\\"));
+    cases.push_back(Case("WindowsNetworkDocuments", false, false, false, "", "\\\\server\\ann",
+                         "\\\\server\\ann\\"));
+    cases.push_back(Case("WindowsRelativeDocuments", false, false, false, "", "Docs", "/usr/bin/"));
+    cases.push_back(Case("WindowsWritableCopy", false, false, true, "", "C:\\Users\\Ann\\Documents",
+                         "/usr/bin/"));
+    cases.push_back(Case("WindowsPortableCopyOnAReadOnlyShare", false, true, false, "",
+                         "C:\\Users\\Ann\\Documents", "/usr/bin/"));
+    cases.push_back(
+        Case("PosixIgnoresDocuments", true, false, false, "/home/ann", "C:\\Docs", "/home/ann/"));
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstStart, ::testing::ValuesIn(FirstStartCases()),
+                         testsupport::CaseName());
 
 } // namespace

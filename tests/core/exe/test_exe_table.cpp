@@ -272,9 +272,7 @@ class CreateFromExe : public ::testing::Test {
         return rec ? *rec : fileio::Bytes{};
     }
     fileio::Bytes Tagged(int track) const {
-        fileio::Bytes r(kMagicTag.begin(), kMagicTag.end());
-        r.insert(r.end(), layout.records[track].begin(), layout.records[track].end());
-        return r;
+        return Joined({fileio::Bytes(kMagicTag.begin(), kMagicTag.end()), layout.records[track]});
     }
 
     RecordingUi ui;

@@ -1,10 +1,14 @@
 // The magic text format in both directions: compiler and writer.
+#include "TestSupport.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
 #include "core/MagicTextFile.h"
+#include "core/base/Format.h"
 #include "core/base/IoError.h"
+#include "core/base/Messages.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
+#include "core/track/TrackFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +152,67 @@ INSTANTIATE_TEST_SUITE_P(
                       BumpCase{"1,2\r\n3\r4,5\r\n", {1, 2, 34, 5}}),
     testsupport::NameFrom<&BumpCase::lines>());
 
+// The game ends the stored bump table at the first word 0xFFFF: a text whose
+// pair holds it, in any spelling the integer rule turns into those 16 bits and
+// in either word, is refused for storing, naming the first such line (empty
+// lines are counted, LF alone ends a line); words near it and a value line of
+// 65535 are not.
+TEST(MagicCompiler, ABumpWordThatWouldEndTheStoredTableIsRefusedByItsLine) {
+    struct Case {
+        std::vector<std::string> bumps;
+        int line; // the line named; 0: compiled
+    };
+    const std::vector<Case> cases{
+        {{"1,2", "65535,5", "7,8"}, 146},
+        {{"1,2", "5,65535", "7,8"}, 146},
+        {{"-1,5"}, 145},
+        {{"5,-1"}, 145},
+        {{"$FFFF,5"}, 145},
+        {{"5,$ffff"}, 145},
+        {{"0xFFFF,5"}, 145},
+        {{"x1FFFF,5"}, 145},
+        {{"131071,5"}, 145},
+        {{"$FFFFFFFF,5"}, 145},
+        {{"5,65535x"}, 145},
+        {{"5,-65535x"}, 145},
+        {{"   -1,5"}, 145},
+        {{"", "", "1,2", "9,-1", "65535,65535"}, 148},
+        {{"1,2", "7,8", "65535"}, 147},
+        {{"65534,0", "0,65534", "65536,1", "-65535,1", "-1x,5", "1,-2"}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string text = MakeMagicText({}, c.bumps);
+        SCOPED_TRACE(text.substr(text.find("[bumptable]")));
+        const Refusable<fileio::Bytes> r = CompileStorableRecord(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        // The encoding itself is unchanged either way.
+        const std::optional<fileio::Bytes> encoded = CompileMagicRecord(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        ASSERT_TRUE(encoded);
+        if (c.line == 0) {
+            ASSERT_TRUE(r) << r.refusal().Message();
+            EXPECT_EQ(*r, *encoded);
+            continue;
+        }
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.refusal().Message(), ::Format(msg::kBumpWordEndsTable, c.line));
+        EXPECT_EQ(r.refusal().Path(), "");
+    }
+    std::string lf = MakeMagicText({}, {"1,2", "3,-1"});
+    for (std::size_t at; (at = lf.find('\r')) != std::string::npos;)
+        lf.erase(at, 1);
+    const Refusable<fileio::Bytes> r = CompileStorableRecord(
+        std::span(reinterpret_cast<const std::uint8_t*>(lf.data()), lf.size()));
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.refusal().Message().find("Line 146 "), std::string::npos) << r.refusal().Message();
+
+    // 0xFFFF in the fixed part ends nothing.
+    std::vector<std::int32_t> values(kMagicValueLines, 65535);
+    const std::string fixed = MakeMagicText(values, {"1,2"});
+    EXPECT_TRUE(CompileStorableRecord(
+        std::span(reinterpret_cast<const std::uint8_t*>(fixed.data()), fixed.size())));
+}
+
 TEST(MagicCompiler, TextEndingEarlyGivesZerosAndNoBumps) {
     fileio::Bytes r = Compile("[GP4 magic file]\r\n\r\n5;\r\n");
     ASSERT_EQ(r.size(), 302u);
@@ -235,6 +300,33 @@ TEST(MagicTextFiles, CompileMagicTextWritesTheRecordFileOrNothing) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].first, MessageType::Error);
     EXPECT_EQ(ui.messages[0].second, "This file doesn't appear to be a valid GP4 Magic file!");
+}
+
+// Nothing is written for such a text: not the record file, not the track.
+TEST(MagicTextFiles, ATextWhoseBumpWordWouldEndTheTableIsNeitherCompiledNorInserted) {
+    RecordingUi ui;
+    TempDir dir;
+    const std::string magic = dir / "m.md3", track = dir / "t.dat";
+    WriteText(magic, MakeMagicText({1}, {"1,2", "$FFFF,5", "7,8"}));
+    const fileio::Bytes original = MakeTrack(0, 4, fileio::Bytes(40, 7));
+    WriteBytes(track, original);
+    WriteBytes(dir / "old.bin", {1, 2, 3});
+
+    EXPECT_FALSE(CompileMagicText(magic, dir / "rec.bin"));
+    EXPECT_FALSE(CompileMagicText(magic, dir / "old.bin"));
+    EXPECT_FALSE(fileio::FileExists(dir / "rec.bin"));
+    EXPECT_EQ(ReadBytes(dir / "old.bin"), fileio::Bytes({1, 2, 3}));
+    ui.backup = true;
+    EXPECT_FALSE(InsertMagicData(magic, track));
+    EXPECT_EQ(ReadBytes(track), original);
+    EXPECT_FALSE(fileio::FileExists(dir / "t.bak"));
+
+    ASSERT_EQ(ui.messages.size(), 3u);
+    for (std::size_t i = 0; i < ui.messages.size(); ++i) {
+        EXPECT_EQ(ui.messages[i].first, MessageType::Error);
+        EXPECT_EQ(ui.messages[i].second, ::Format(msg::kBumpWordEndsTable, 146));
+        EXPECT_EQ(ui.messagePaths[i], magic);
+    }
 }
 
 TEST(MagicTextFiles, WriteMagicTextUsesTheDescriptionTable) {

@@ -82,8 +82,8 @@ TEST(FindStoredRecord, NoTagGivesNothingAndRunningPastTheEndIsAnIoError) {
     fileio::StoreU32(&track[20], 0xFFFFFFFF); // magic offset far past the end
     expectReadBeyond(track);
     // A tag whose record has no terminator before the end of the file.
-    fileio::Bytes noEnd(kMagicTag.begin(), kMagicTag.end());
-    noEnd.resize(4 + kMagicFixedSize + 10, 0);
+    fileio::Bytes noEnd(4 + kMagicFixedSize + 10, 0);
+    std::copy(kMagicTag.begin(), kMagicTag.end(), noEnd.begin());
     expectReadBeyond(MakeTrack(0, 0, noEnd));
     expectReadBeyond(fileio::Bytes(23, 0));
 }

@@ -33,10 +33,7 @@ fileio::Bytes Body(std::size_t n, std::uint8_t seed) {
 
 // A track with a stored record at magic offset 16 and the next section after it.
 fileio::Bytes TrackWithStoredRecord(const fileio::Bytes& oldRecord, std::size_t tailSize = 40) {
-    fileio::Bytes body = Body(16, 1);
-    body.insert(body.end(), oldRecord.begin(), oldRecord.end());
-    fileio::Bytes tail = Body(tailSize, 99);
-    body.insert(body.end(), tail.begin(), tail.end());
+    const fileio::Bytes body = Joined({Body(16, 1), oldRecord, Body(tailSize, 99)});
     return MakeTrack(16, static_cast<std::uint32_t>(16 + oldRecord.size()), body);
 }
 
