@@ -1,5 +1,4 @@
 // The batch insertion, run as the real program.
-#include "TestSupport.h"
 #include "app/BatchMode.h"
 #include "core/base/Format.h"
 #include "core/base/Messages.h"

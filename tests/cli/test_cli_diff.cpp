@@ -3,8 +3,6 @@
 // real program.
 #if !defined(_WIN32)
 
-#include "CliProcess.h"
-#include "TestSupport.h"
 #include "core/Gp4Exe.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"

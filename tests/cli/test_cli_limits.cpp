@@ -5,8 +5,6 @@
 // The large files are sparse: they take no room on the disk.
 #if !defined(_WIN32)
 
-#include "CliProcess.h"
-#include "TestSupport.h"
 #include "core/GP4Info.h"
 #include "core/MagicCompiler.h"
 #include "core/base/Messages.h"

@@ -2,8 +2,6 @@
 // the real program.
 #if !defined(_WIN32)
 
-#include "CliProcess.h"
-#include "TestSupport.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
 #include "core/base/Format.h"

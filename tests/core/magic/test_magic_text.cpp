@@ -1,5 +1,4 @@
 // The magic text format in both directions: compiler and writer.
-#include "TestSupport.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
 #include "core/MagicTextFile.h"
