@@ -11,7 +11,6 @@
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
 #include "core/track/TrackFile.h"
-#include "tests/oracle/StoredRecordInMemory.h"
 
 #include <algorithm>
 

@@ -22,6 +22,10 @@ struct StoredRecordPlace {
 };
 std::optional<StoredRecordPlace> LocateStoredRecord(std::uint64_t size, const ReadTrackBytes& read);
 
+// The record stored in track's bytes, found as LocateStoredRecord finds it: an empty span when
+// there is no record.
+std::span<const std::uint8_t> FindStoredRecord(std::span<const std::uint8_t> track);
+
 // The record stored in the track file at trackPath, reading only the header
 // word, the tag and the record itself; nothing when it holds none. A file
 // larger than 4 GiB is refused by its size before it is read.

@@ -5,7 +5,6 @@
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
 #include "tests/oracle/InsertionPlan.h"
-#include "tests/oracle/StoredRecordInMemory.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
