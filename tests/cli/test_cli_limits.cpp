@@ -12,6 +12,8 @@
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/oracle/GP4InfoPlan.h"
+#include "tests/oracle/InsertionPlan.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestSupport.h"
 

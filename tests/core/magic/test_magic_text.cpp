@@ -1,7 +1,7 @@
 // The magic text format in both directions: compiler and writer.
+#include "core/InsertMagicData.h"
 #include "core/KestrumVar.h"
 #include "core/MagicCompiler.h"
-#include "core/InsertMagicData.h"
 #include "core/MagicTextFile.h"
 #include "core/base/Format.h"
 #include "core/base/IoError.h"
