@@ -98,15 +98,26 @@ int IoCodeOf(const std::function<void()>& f) {
     return 0;
 }
 
+namespace {
+
+// A UTF-8 path as the standard streams take it: on Windows a narrow name
+// would be read in the ANSI code page and name another file.
+std::filesystem::path StreamPath(const std::string& path) {
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
+} // namespace
+
 fileio::Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(StreamPath(path), std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
     return fileio::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteBytes(const std::string& path, const fileio::Bytes& data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(StreamPath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()),
               static_cast<std::streamsize>(data.size()));
     if (!out)
