@@ -5,9 +5,9 @@
 
 #include "core/Gp4Exe.h"
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
 #include "core/base/Format.h"
 #include "core/base/Messages.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
@@ -26,10 +26,6 @@
 namespace {
 
 using nlohmann::json;
-
-std::string ErrLine(const std::string& file, const std::string& text) {
-    return std::string("torvex4-cli: ") + file + ": " + text + "\n";
-}
 
 // The values of the base record: 0 on every line (valid in every encoding).
 const std::vector<std::int32_t> kBase(kMagicValueLines, 0);

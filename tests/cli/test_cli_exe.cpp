@@ -17,10 +17,6 @@
 
 namespace {
 
-std::string ErrLine(const std::string& file, const std::string& text) {
-    return std::string("torvex4-cli: ") + file + ": " + text + "\n";
-}
-
 class CliExe : public ::testing::Test {
   protected:
     void SetUp() override {

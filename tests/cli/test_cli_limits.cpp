@@ -5,10 +5,11 @@
 // The large files are sparse: they take no room on the disk.
 #if !defined(_WIN32)
 
+#include "core/CompileMagicText.h"
 #include "core/GP4Info.h"
-#include "core/MagicCompiler.h"
 #include "core/base/Messages.h"
 #include "core/base/NameValueList.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
@@ -37,41 +38,15 @@ namespace {
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
-// Runs program with args in dir, its address space limited to limit bytes.
-// Its standard output is kept, or thrown away (/dev/null) when !keepOutput.
+// Runs program with args in dir, its address space limited to limit bytes, with
+// no alarm (a large file takes its time). Its standard output is kept, or
+// thrown away (/dev/null) when !keepOutput.
 CliRun RunUnderMemoryLimit(const char* program, const std::vector<std::string>& args,
                            const TempDir& dir, std::uint64_t limit, bool keepOutput = true) {
-    const std::string out = keepOutput ? dir / "limited-out.txt" : "/dev/null",
-                      err = dir / "limited-err.txt";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = ::open("/dev/null", O_RDONLY);
-        if (o < 0 || e < 0 || in < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::dup2(in, 0) < 0 ||
-            ::chdir(dir.Path().c_str()) != 0)
-            ::_exit(120);
-        const struct rlimit rl { limit, limit };
-        if (::setrlimit(RLIMIT_AS, &rl) != 0)
-            ::_exit(121);
-        const std::string config = "XDG_CONFIG_HOME=" + CliConfigHome(dir);
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        char* env[] = {const_cast<char*>(config.c_str()), nullptr};
-        ::execve(program, argv.data(), env);
-        ::_exit(122);
-    }
-    CliRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = keepOutput ? ReadText(out) : std::string();
-    run.err = ReadText(err);
-    if (keepOutput)
-        std::filesystem::remove(out);
-    std::filesystem::remove(err);
+    const CliRun run =
+        RunBounded(program, args, dir, ProcessBounds{0, RLIMIT_AS, limit, keepOutput});
+    std::filesystem::remove(dir / "cli-out.txt");
+    std::filesystem::remove(dir / "cli-err.txt");
     return run;
 }
 
@@ -90,9 +65,6 @@ class LargeFiles : public ::testing::Test {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
 #endif
         WriteText(magic, MakeMagicText({1, 2}, {"3,4"}));
-    }
-    std::string ErrLine(const std::string& file, const std::string& text) {
-        return "torvex4-cli: " + file + ": " + text + "\n";
     }
     TempDir dir;
     std::string magic = dir / "m.md3";

@@ -3,9 +3,9 @@
 #if !defined(_WIN32)
 
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
 #include "core/base/Format.h"
 #include "core/base/Messages.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
 #include "core/track/TrackFile.h"
@@ -23,10 +23,6 @@
 namespace {
 
 const std::string kHint = std::string(msg::kCliUsageHint) + "\n";
-
-std::string ErrLine(const std::string& file, const std::string& text) {
-    return std::string("torvex4-cli: ") + file + ": " + text + "\n";
-}
 
 fileio::Bytes WithoutTag(const fileio::Bytes& tagged) {
     return fileio::Bytes(tagged.begin() + kMagicTag.size(), tagged.end());

@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string ErrLine(const std::string& file, const std::string& text) {
-    return std::string("torvex4-cli: ") + file + ": " + text + "\n";
-}
-
 class CliInfo : public ::testing::Test {
   protected:
     void SetUp() override { WriteBytes(track, original); }

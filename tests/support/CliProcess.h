@@ -57,25 +57,35 @@ inline CliRun RunProgram(const std::string& program, const std::vector<std::stri
     return run;
 }
 
+// The line torvex4-cli writes to standard error about file.
+inline std::string ErrLine(const std::string& file, const std::string& text) {
+    std::string line = "torvex4-cli: ";
+    line.append(file).append(": ").append(text).append("\n");
+    return line;
+}
+
 inline CliRun RunCli(const std::vector<std::string>& args, const TempDir& dir) {
     return RunProgram(TORVEX4_CLI_EXE, args, dir);
 }
 
 // How RunBounded starts a program beside what RunProgram does: every signal at
 // its default action, as a shell leaves it, an alarm that ends a run that would
-// hang after seconds (status 128 + 14), and, when resource is set, that
-// resource limit (setrlimit) at limit.
+// hang after seconds (status 128 + 14; 0: no alarm), and, when resource is set,
+// that resource limit (setrlimit) at limit. Without keepOutput the standard
+// output goes to /dev/null (an output too large to keep).
 struct ProcessBounds {
     unsigned seconds = 60;
     std::optional<decltype(RLIMIT_FSIZE)> resource;
     std::uint64_t limit = 0;
+    bool keepOutput = true;
 };
 
 // Runs program as RunProgram does, without a shell, within bounds. The status
 // of a process that a signal ended is 128 + the signal, as a shell gives it.
 inline CliRun RunBounded(const std::string& program, const std::vector<std::string>& args,
                          const TempDir& dir, const ProcessBounds& bounds) {
-    const std::string out = dir / "cli-out.txt", err = dir / "cli-err.txt";
+    const std::string out = bounds.keepOutput ? dir / "cli-out.txt" : "/dev/null",
+                      err = dir / "cli-err.txt";
     std::string config = "XDG_CONFIG_HOME=";
     config.append(CliConfigHome(dir));
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -99,7 +109,8 @@ inline CliRun RunBounded(const std::string& program, const std::vector<std::stri
             if (::setrlimit(*bounds.resource, &rl) != 0)
                 ::_exit(121);
         }
-        ::alarm(bounds.seconds);
+        if (bounds.seconds > 0)
+            ::alarm(bounds.seconds);
         char* env[] = {const_cast<char*>(config.c_str()), nullptr};
         ::execve(program.c_str(), argv.data(), env);
         ::_exit(122);
@@ -108,7 +119,7 @@ inline CliRun RunBounded(const std::string& program, const std::vector<std::stri
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadText(out);
+    run.out = bounds.keepOutput ? ReadText(out) : std::string();
     run.err = ReadText(err);
     return run;
 }
@@ -116,12 +127,12 @@ inline CliRun RunBounded(const std::string& program, const std::vector<std::stri
 // torvex4-cli run within seconds: a run that would hang fails instead.
 inline CliRun RunCliBounded(const std::vector<std::string>& args, const TempDir& dir,
                             unsigned seconds = 60) {
-    return RunBounded(TORVEX4_CLI_EXE, args, dir, ProcessBounds{seconds, std::nullopt, 0});
+    return RunBounded(TORVEX4_CLI_EXE, args, dir, ProcessBounds{seconds, std::nullopt, 0, true});
 }
 
 // program run under a resource limit (setrlimit's resource, set to limit).
 inline CliRun RunUnderLimit(const std::string& program, const std::vector<std::string>& args,
                             const TempDir& dir, decltype(RLIMIT_FSIZE) resource,
                             std::uint64_t limit) {
-    return RunBounded(program, args, dir, ProcessBounds{60, resource, limit});
+    return RunBounded(program, args, dir, ProcessBounds{60, resource, limit, true});
 }
