@@ -1,9 +1,10 @@
 // A magic text file with 10,000 bump pairs: compiled into a record, and a
 // record written back out as a magic text file.
 #include "BenchFiles.h"
+#include "core/CompileMagicText.h"
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
 #include "core/MagicTextFile.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
 

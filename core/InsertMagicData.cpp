@@ -1,11 +1,12 @@
 #include "core/InsertMagicData.h"
 
-#include "core/MagicCompiler.h"
+#include "core/CompileMagicText.h"
 #include "core/UserInterface.h"
 #include "core/base/Format.h"
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
 #include "core/file/FileReplace.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackRewrite.h"

@@ -2,7 +2,6 @@
 
 #include "core/Gp4Exe.h"
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
 #include "core/MagicExtract.h"
 #include "core/UserInterface.h"
 #include "core/base/Format.h"
@@ -10,76 +9,12 @@
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
 #include "core/base/Refusal.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
 
 #include <algorithm>
-
-namespace {
-
-constexpr std::string_view kHeader = "[GP4 magic file]";
-
-// The first line as the compiler reads it: up to LF, lone CRs dropped. The
-// answer is open while the bytes of a file's beginning end inside that line.
-enum class HeaderLine { Is, IsNot, Open };
-HeaderLine ReadHeaderLine(std::span<const std::uint8_t> bytes, bool wholeFile) {
-    std::size_t matched = 0;
-    for (std::uint8_t c : bytes) {
-        if (c == '\n')
-            return matched == kHeader.size() ? HeaderLine::Is : HeaderLine::IsNot;
-        if (c == '\r')
-            continue;
-        if (matched == kHeader.size() || static_cast<char>(c) != kHeader[matched])
-            return HeaderLine::IsNot;
-        ++matched;
-    }
-    if (!wholeFile)
-        return HeaderLine::Open;
-    return matched == kHeader.size() ? HeaderLine::Is : HeaderLine::IsNot;
-}
-
-bool StartsWithHeaderLine(std::span<const std::uint8_t> file) {
-    return ReadHeaderLine(file, true) == HeaderLine::Is;
-}
-
-bool StartsWithTag(std::span<const std::uint8_t> file) {
-    return file.size() >= kMagicTag.size() &&
-           std::equal(kMagicTag.begin(), kMagicTag.end(), file.begin());
-}
-
-} // namespace
-
-MagicFileKind DetectMagicFileKind(std::span<const std::uint8_t> file) {
-    if (StartsWithHeaderLine(file))
-        return MagicFileKind::MagicText;
-    if (StartsWithTag(file))
-        return MagicFileKind::RecordFile;
-    return MagicFileKind::TrackFile;
-}
-
-std::span<const std::uint8_t> RecordOfRecordFile(std::span<const std::uint8_t> file) {
-    const std::size_t start = kMagicTag.size();
-    for (std::size_t pos = start + kMagicFixedSize;; pos += 2) {
-        if (pos + 2 > file.size())
-            throw IoError(IoError::kReadBeyondEnd);
-        if (fileio::LoadU16(&file[pos]) == kMagicTerminator)
-            return file.subspan(start, pos + 2 - start);
-    }
-}
-
-std::optional<ExeRecordName>
-SplitExeRecordName(std::string_view text, const std::function<bool(const std::string&)>& exists) {
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size())
-        return std::nullopt;
-    if (exists(std::string(text)))
-        return std::nullopt;
-    const std::string_view number = text.substr(colon + 1);
-    if (!ParseTrackNumber(number))
-        return std::nullopt;
-    return ExeRecordName{std::string(text.substr(0, colon)), std::string(number)};
-}
 
 namespace {
 

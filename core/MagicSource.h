@@ -1,11 +1,9 @@
-// Where a magic record can come from, told by a file's content rather than
-// its name: a magic text file starts with its header line, a record file
-// (written by the compiler) with the tag, and anything else is taken for a
-// track file holding a stored record. A built-in record of GP4.EXE is named
-// "PATH:N".
+// A magic record read from wherever it comes from: a magic text file, a record
+// file, a track file (the kind told by MagicFileKind.h) or GP4.EXE's table.
 #pragma once
 
 #include "core/file/FileIO.h"
+#include "core/magic/MagicFileKind.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,31 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-enum class MagicFileKind { MagicText, RecordFile, TrackFile };
-
-// The kind of a file from its bytes: MagicText when its first line (as the
-// compiler reads it) is the header "[GP4 magic file]", RecordFile when it
-// starts with the tag "MA03", TrackFile otherwise.
-MagicFileKind DetectMagicFileKind(std::span<const std::uint8_t> file);
-
-// The record (tag excluded, terminator included) of a record file's bytes:
-// the tag, the fixed part, and pairs up to the first 0xFFFF after the fixed
-// part. Bytes after the terminator are not part of it. A file that ends
-// before the terminator raises "Read beyond end of file".
-std::span<const std::uint8_t> RecordOfRecordFile(std::span<const std::uint8_t> file);
-
-// An argument naming a built-in record, "PATH:N": the part before the last
-// ":" and the text after it.
-struct ExeRecordName {
-    std::string exePath;
-    std::string track; // as typed; checked by the caller
-};
-// The split of text when it is not the name of an existing file (exists
-// says) and the part after its last ":" is a number by the track-number rule
-// (in range or not), with a non-empty path before it; nothing otherwise.
-std::optional<ExeRecordName>
-SplitExeRecordName(std::string_view text, const std::function<bool(const std::string&)>& exists);
 
 // The record held by the file at path, of whatever kind, tag excluded:
 // compiled in memory from a magic text, or read out of a record file or a

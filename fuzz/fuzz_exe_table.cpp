@@ -8,8 +8,8 @@
 #include "FuzzSupport.h"
 #include "core/Gp4Exe.h"
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
 #include "core/base/IoError.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 
 #include <algorithm>

@@ -12,9 +12,9 @@
 // and no temporary file stays behind.
 #include "FuzzSupport.h"
 #include "core/InsertMagicData.h"
-#include "core/MagicCompiler.h"
 #include "core/UserInterface.h"
 #include "core/base/Messages.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"

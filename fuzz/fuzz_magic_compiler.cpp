@@ -3,7 +3,7 @@
 // the text again gives the same record byte for byte.
 #include "FuzzSupport.h"
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
 

@@ -5,9 +5,9 @@
 // bump table that ends in half a pair gets the terminator as its other half.
 #include "FuzzSupport.h"
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
 #include "core/MagicExtract.h"
 #include "core/base/IoError.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
 #include "core/track/TrackFile.h"

@@ -1,8 +1,9 @@
 // compile: a magic text file into a record file (the tag and the record).
 #include "app/cli/Commands.h"
 
-#include "core/MagicCompiler.h"
+#include "core/CompileMagicText.h"
 #include "core/base/Messages.h"
+#include "core/magic/MagicCompiler.h"
 
 #include <CLI/CLI.hpp>
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 enum class MagicEncoding {
     PairWord, // two values, one per byte, each stored as (v + 151) mod 256
@@ -42,6 +43,8 @@ inline constexpr std::array<MagicGroup, 10> kMagicGroups{{
 }};
 
 inline constexpr std::array<std::uint8_t, 4> kMagicTag{'M', 'A', '0', '3'};
+// The first line of a magic text file.
+inline constexpr std::string_view kMagicTextHeader = "[GP4 magic file]";
 inline constexpr std::size_t kMagicFixedSize = 296;
 inline constexpr std::size_t kMagicValueLines = 139;
 inline constexpr std::uint16_t kMagicTerminator = 0xFFFF;

@@ -17,7 +17,7 @@ std::string FormatMagicText(std::span<const std::uint8_t> record,
 
     std::string out;
     out.reserve(140 * 40 + decoded.bumps.size() * 12);
-    out += "[GP4 magic file]";
+    out += kMagicTextHeader;
     out += kEol;
     out += kEol;
     for (std::size_t k = 1; k <= kMagicValueLines; ++k) {

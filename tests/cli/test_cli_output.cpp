@@ -7,9 +7,9 @@
 
 #include "core/GP4Info.h"
 #include "core/Gp4Exe.h"
-#include "core/MagicCompiler.h"
 #include "core/base/Messages.h"
 #include "core/base/NameValueList.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
 #include "tests/oracle/GP4InfoPlan.h"

@@ -3,9 +3,9 @@
 // the supported size holding the table and 17 records.
 #include "core/Gp4Exe.h"
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Magic records read into values, compared, and told apart by content.
-#include "core/MagicCompiler.h"
 #include "core/MagicSource.h"
 #include "core/base/IoError.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicDiff.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,11 +1,12 @@
 // The magic text format in both directions: compiler and writer.
+#include "core/CompileMagicText.h"
 #include "core/InsertMagicData.h"
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
 #include "core/MagicTextFile.h"
 #include "core/base/Format.h"
 #include "core/base/IoError.h"
 #include "core/base/Messages.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
 #include "core/track/TrackFile.h"

@@ -1,7 +1,7 @@
 // Getting a stored record back out of a track file.
-#include "core/MagicCompiler.h"
 #include "core/MagicExtract.h"
 #include "core/base/IoError.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
 #include "tests/oracle/InsertionPlan.h"

@@ -1,9 +1,10 @@
 // The streamed rewrite gives, byte for byte, what the planning functions
 // build in memory, also when the file passes through the buffer many times.
+#include "core/CompileMagicText.h"
 #include "core/GP4Info.h"
 #include "core/InsertMagicData.h"
 #include "core/KestrumVar.h"
-#include "core/MagicCompiler.h"
+#include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/GP4InfoBlock.h"
 #include "core/track/TrackCheck.h"

@@ -1,11 +1,9 @@
-#include "core/MagicCompiler.h"
+#include "core/magic/MagicCompiler.h"
 
-#include "core/UserInterface.h"
 #include "core/base/Format.h"
 #include "core/base/IntegerRule.h"
 #include "core/base/Messages.h"
 #include "core/base/Refusal.h"
-#include "core/file/FileReplace.h"
 #include "core/magic/MagicLayout.h"
 
 #include <string_view>
@@ -13,7 +11,6 @@
 
 namespace {
 
-constexpr std::string_view kHeader = "[GP4 magic file]";
 constexpr std::uint8_t kCtrlZ = 0x1A;
 
 class LineReader {
@@ -70,7 +67,7 @@ void AppendU16(fileio::Bytes& out, std::uint16_t v) {
 std::optional<fileio::Bytes> Compile(std::span<const std::uint8_t> text, int& endsTable) {
     endsTable = 0;
     LineReader reader(text);
-    if (reader.Next() != kHeader)
+    if (reader.Next() != kMagicTextHeader)
         return std::nullopt;
     reader.Next();
 
@@ -121,22 +118,4 @@ Refusable<fileio::Bytes> CompileStorableRecord(std::span<const std::uint8_t> tex
     if (endsTable != 0)
         return Refusal(Format(msg::kBumpWordEndsTable, endsTable));
     return std::move(*record);
-}
-
-std::optional<fileio::Bytes> CompileMagicTextFile(const std::string& textPath) {
-    Refusable<fileio::Bytes> record = CompileStorableRecord(fileio::ReadWholeFile(textPath));
-    if (!record) {
-        Ui().ShowRefusal(record.refusal().About(textPath));
-        return std::nullopt;
-    }
-    return std::move(*record);
-}
-
-bool CompileMagicText(const std::string& textPath, const std::string& recordPath,
-                      bool replaceExisting) {
-    auto record = CompileMagicTextFile(textPath);
-    if (!record)
-        return false;
-    fileio::WriteOutput(recordPath, *record, {replaceExisting, {textPath}, std::nullopt});
-    return true;
 }

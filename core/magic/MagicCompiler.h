@@ -31,14 +31,3 @@ std::optional<fileio::Bytes> CompileMagicRecord(std::span<const std::uint8_t> te
 // when a bump pair holds the word 0xFFFF, which would end the stored table
 // there and lose that pair and the pairs after it. The refusal names no file.
 Refusable<fileio::Bytes> CompileStorableRecord(std::span<const std::uint8_t> text);
-
-// Reads the magic text file at textPath, compiled in memory by
-// CompileStorableRecord. Shows its refusal about textPath and gives back
-// nothing when it refuses; file failures raise an IoError.
-std::optional<fileio::Bytes> CompileMagicTextFile(const std::string& textPath);
-
-// Compiles textPath and writes the tag and the record to recordPath (created,
-// or replaced when replaceExisting; never textPath itself). False when the
-// text is refused (CompileStorableRecord); nothing is written.
-bool CompileMagicText(const std::string& textPath, const std::string& recordPath,
-                      bool replaceExisting = true);
