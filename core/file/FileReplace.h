@@ -197,7 +197,6 @@ class LockedTrack {
 
     std::uint64_t Size() const;
     void ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const;
-    Bytes ReadAll() const;
     // Replaces the track file with data, atomically, keeping the lock.
     void Replace(std::span<const std::uint8_t> data);
     // The same in two steps, for contents streamed in: the temporary beside

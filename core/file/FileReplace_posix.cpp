@@ -591,16 +591,6 @@ void LockedTrack::ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const {
     ReadAllAt(state_->fd, pos, static_cast<std::uint8_t*>(buffer), n, path_);
 }
 
-Bytes LockedTrack::ReadAll() const {
-    const std::uint64_t size = Size();
-    if (size > static_cast<std::uint64_t>(SIZE_MAX / 2))
-        throw IoError(ENOMEM, path_);
-    Bytes data(static_cast<std::size_t>(size));
-    if (!data.empty())
-        ReadAt(0, data.data(), data.size());
-    return data;
-}
-
 std::unique_ptr<TempFile> LockedTrack::BeginRewrite() {
     struct stat st;
     if (::fstat(state_->fd, &st) != 0)

@@ -558,16 +558,6 @@ void LockedTrack::ReadAt(std::uint64_t pos, void* buffer, std::size_t n) const {
     ReadAllAt(state_->handle, pos, static_cast<std::uint8_t*>(buffer), n, path_);
 }
 
-Bytes LockedTrack::ReadAll() const {
-    const std::uint64_t size = Size();
-    if (size > static_cast<std::uint64_t>(SIZE_MAX / 2))
-        throw IoError(ERROR_NOT_ENOUGH_MEMORY, path_);
-    Bytes data(static_cast<std::size_t>(size));
-    if (!data.empty())
-        ReadAt(0, data.data(), data.size());
-    return data;
-}
-
 std::unique_ptr<TempFile> LockedTrack::BeginRewrite() {
     const DWORD old = AttributesOf(Widen(state_->target));
     auto temp = std::make_unique<TempFile>(state_->target);

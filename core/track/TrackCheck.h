@@ -12,9 +12,6 @@
 #include <span>
 #include <string>
 
-// A track file holds at least its header and its checksum.
-inline constexpr std::uint64_t kMinTrackFileSize = kTrackHeaderSize + kChecksumSize;
-
 struct TrackCheckResult {
     std::uint64_t size = 0;
     std::optional<TrackFault> fault; // why it cannot be a track file

@@ -13,3 +13,5 @@ inline constexpr std::uint64_t kChecksumOffsetWord = 8;
 inline constexpr std::uint64_t kMagicOffsetWord = 20;
 inline constexpr std::uint64_t kNextOffsetWord = 24;
 inline constexpr std::uint64_t kChecksumSize = 4;
+// A track file holds at least its header and its checksum.
+inline constexpr std::uint64_t kMinTrackFileSize = kTrackHeaderSize + kChecksumSize;

@@ -7,12 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::uint64_t kMinTrackSize = kTrackHeaderSize + kChecksumSize;
-
-} // namespace
-
 bool MagicOffsetPointsAtNothing(std::uint64_t section, std::uint64_t fileSize) {
     return section >= fileSize;
 }
@@ -25,7 +19,7 @@ std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file) {
 std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> head, std::uint64_t size) {
     TrackFault fault;
     fault.size = size;
-    if (size < kMinTrackSize || head.size() < kTrackHeaderSize)
+    if (size < kMinTrackFileSize || head.size() < kTrackHeaderSize)
         return fault;
     fault.kind = TrackFault::Kind::SectionPastEnd;
     fault.checksumAt = size - kChecksumSize;
@@ -46,7 +40,7 @@ std::string TrackFaultText(const TrackFault& fault, const std::string& path) {
     if (fault.kind == TrackFault::Kind::TooShort)
         return Format(msg::kNotTrackTooShort, path.c_str(),
                       static_cast<unsigned long long>(fault.size),
-                      static_cast<unsigned long long>(kMinTrackSize));
+                      static_cast<unsigned long long>(kMinTrackFileSize));
     return Format(msg::kNotTrackSectionPastEnd, path.c_str(), fault.word,
                   static_cast<unsigned long long>(fault.section),
                   static_cast<unsigned long long>(fault.checksumAt));
@@ -61,7 +55,7 @@ Refusal TrackRefusal(const TrackFault& fault, std::string path) {
 std::string TrackFaultVerdict(const TrackFault& fault) {
     if (fault.kind == TrackFault::Kind::TooShort)
         return Format(msg::kCliNotTrackTooShort, static_cast<unsigned long long>(fault.size),
-                      static_cast<unsigned long long>(kMinTrackSize));
+                      static_cast<unsigned long long>(kMinTrackFileSize));
     return Format(msg::kCliNotTrackSectionPastEnd, fault.word,
                   static_cast<unsigned long long>(fault.section),
                   static_cast<unsigned long long>(fault.checksumAt));

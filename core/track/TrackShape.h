@@ -16,7 +16,6 @@
 #include "core/base/Refusal.h"
 #include "core/base/TrackFault.h"
 #include "core/file/FileIO.h"
-#include "core/file/FileReplace.h"
 
 #include <cstdint>
 #include <optional>
