@@ -52,8 +52,7 @@ void BatchUi::ShowError(const std::exception& error) {
     const auto* own = dynamic_cast<const Error*>(&error);
     const std::string module = paths::ExtractFileName(fileio::ProgramFilePath());
     // The message names the file it is about.
-    const auto* io = dynamic_cast<const IoError*>(&error);
-    const std::string file = io && !io->Path().empty() ? io->Path() : file_;
+    const std::string file = own && !own->Path().empty() ? own->Path() : file_;
     const std::string message = NamingTheFile(file, MessageOf(error));
     const char* dot = !message.empty() && message.back() == '.' ? "" : ".";
     const std::string text = Format(msg::kBatchException, own ? own->ClassName() : "exception",

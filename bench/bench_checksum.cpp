@@ -19,7 +19,8 @@ const fileio::Bytes& BigTrack() {
 void BM_ComputeChecksum(benchmark::State& state) {
     const fileio::Bytes& data = BigTrack();
     for (auto _ : state) {
-        TrackChecksum sum = ComputeChecksum(data);
+        ChecksumStream sum;
+        sum.Add(std::span(data).first(data.size() - kChecksumSize));
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));

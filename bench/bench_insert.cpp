@@ -5,6 +5,7 @@
 #include "BenchFiles.h"
 #include "core/InsertMagicData.h"
 #include "core/file/FileIO.h"
+#include "core/file/FileReplace.h"
 #include "core/track/TrackFile.h"
 #include "tests/oracle/InsertionPlan.h"
 
@@ -65,7 +66,7 @@ BENCHMARK(BM_CopyFileReference64MiB)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_DurableCopyReference64MiB(benchmark::State& state) {
     const BigTrackFiles& f = Files();
     for (auto _ : state)
-        fileio::CopyFileOver(f.track, f.copy);
+        fileio::WriteOutput(f.copy, fileio::ReadWholeFile(f.track), {});
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations() * fileio::FileSize(f.track)));
 }
@@ -96,7 +97,7 @@ void BM_InsertionStepReplaceAtomically64MiB(benchmark::State& state) {
     const BigTrackFiles& f = Files();
     const fileio::Bytes track = fileio::ReadWholeFile(f.track);
     for (auto _ : state)
-        fileio::ReplaceFileAtomically(f.copy, track);
+        fileio::WriteOutput(f.copy, track, {});
 }
 BENCHMARK(BM_InsertionStepReplaceAtomically64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,6 +4,7 @@
 #include "core/CompileMagicText.h"
 #include "core/KestrumVar.h"
 #include "core/MagicTextFile.h"
+#include "core/file/FileReplace.h"
 #include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
 #include "core/magic/MagicWriter.h"
@@ -75,7 +76,7 @@ void BM_WriteSameSizeTextReference(benchmark::State& state) {
     const std::string out = BenchDir() / "bumps-ref.md3";
     const std::string& text = BigMagicText();
     for (auto _ : state)
-        fileio::ReplaceFileAtomically(out, text);
+        fileio::WriteOutput(out, text, {});
 }
 BENCHMARK(BM_WriteSameSizeTextReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

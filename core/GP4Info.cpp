@@ -11,7 +11,12 @@
 
 bool ReadGP4Info(const std::string& trackPath) {
     kestrum::GP4InfoPos = 0;
-    std::optional<GP4InfoBlock> block = LoadGP4InfoBlock(trackPath);
+    Refusable<std::optional<GP4InfoBlock>> loaded = LoadGP4InfoBlock(trackPath);
+    if (!loaded) {
+        Ui().ShowRefusal(loaded.refusal());
+        return false;
+    }
+    std::optional<GP4InfoBlock>& block = *loaded;
     if (!block)
         return false;
     NameValueList& list = kestrum::GP4InfoList;
@@ -29,7 +34,12 @@ bool WriteGP4Info(const std::string& trackPath) {
     if (!fileio::FileExists(trackPath))
         return false;
     fileio::LockedTrack locked(trackPath);
-    const GP4InfoTrack track(locked);
+    const Refusable<GP4InfoTrack> read = ReadGP4InfoTrack(locked);
+    if (!read) {
+        Ui().ShowRefusal(read.refusal());
+        return false;
+    }
+    const GP4InfoTrack& track = *read;
     // A negative position was never read from a file: nothing lies there.
     const std::uint64_t readAt = kestrum::GP4InfoPos < 0
                                      ? std::numeric_limits<std::uint64_t>::max()
@@ -56,7 +66,12 @@ bool EditGP4InfoFile(const std::string& trackPath, const std::vector<std::string
     // Held from the read to the rename, so that a change made by another
     // process at the same time is not lost.
     fileio::LockedTrack locked(trackPath);
-    const GP4InfoTrack track(locked);
+    const Refusable<GP4InfoTrack> read = ReadGP4InfoTrack(locked);
+    if (!read) {
+        Ui().ShowRefusal(read.refusal());
+        return false;
+    }
+    const GP4InfoTrack& track = *read;
     if (const std::optional<TrackFault> fault = FindTrackFault(track.Head(), track.size)) {
         Ui().ShowRefusal(TrackRefusal(*fault, trackPath));
         return false;

@@ -3,9 +3,12 @@
 // text file.
 #pragma once
 
+#include "core/base/Refusal.h"
 #include "core/exe/ExeTable.h"
+#include "core/file/FileIO.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // Fills kestrum::TrackTable from the file at path, as ReadTrackTable does.
@@ -17,6 +20,14 @@ using AskTrackNumber = std::function<std::string()>;
 
 // The question asked through Ui(), with the command's caption and prompt.
 std::string AskTrackNumberThroughUi();
+
+// The refusal of a file at exePath whose size is not GP4.EXE's.
+Refusal ExeSizeRefusal(const std::string& exePath);
+
+// The record of track (1 to 17) as kestrum::TrackTable places it in exePath.
+// Nothing, after the refusal was shown through Ui(), when the table entry
+// cannot be read; file problems raise an IoError.
+std::optional<fileio::Bytes> ReadBuiltInRecord(const std::string& exePath, int track);
 
 // Checks the table entry of track (1 to 17; a bad one is refused with a
 // message, nothing written), reads its record out of exePath and writes it as

@@ -74,8 +74,10 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
     // the new file.
     fileio::LockedTrack locked(trackPath);
     const std::uint64_t size = locked.Size();
-    if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, FileLimit::Track, trackPath))
-        throw Error(tooLarge->Message());
+    if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, FileLimit::Track, trackPath)) {
+        Ui().ShowRefusal(*tooLarge);
+        return false;
+    }
     std::uint8_t head[kTrackHeaderSize];
     const std::size_t headSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head));

@@ -9,7 +9,12 @@ bool ExtractMagicData(const std::string& trackPath, const AskOutputFile& askOutp
                       bool replaceExisting) {
     if (!fileio::FileExists(trackPath))
         return false;
-    const std::optional<fileio::Bytes> record = ReadStoredRecord(trackPath);
+    const Refusable<std::optional<fileio::Bytes>> stored = ReadStoredRecord(trackPath);
+    if (!stored) {
+        Ui().ShowRefusal(stored.refusal());
+        return false;
+    }
+    const std::optional<fileio::Bytes>& record = *stored;
     if (!record) {
         Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic, trackPath);
         return false;

@@ -32,7 +32,7 @@ struct FileStart {
 // A file that is not regular (a FIFO, a device) has no size beforehand and may
 // give its bytes only once: it is read whole, once, within the size limit of a
 // track file.
-FileStart ReadFileKind(const std::string& path) {
+Refusable<FileStart> ReadFileKind(const std::string& path) {
     constexpr std::size_t kFirstBytes = 64 * 1024;
     FileStart start;
     fileio::Bytes& file = start.bytes;
@@ -42,7 +42,7 @@ FileStart ReadFileKind(const std::string& path) {
         file = f.ReadToEnd(limit);
         f.Close();
         if (std::optional<Refusal> tooLarge = FileSizeRefusal(file.size(), FileLimit::Track, path))
-            throw Error(tooLarge->Message());
+            return std::move(*tooLarge);
         start.size = file.size();
         start.whole = true;
         start.kind = DetectMagicFileKind(file);
@@ -72,7 +72,12 @@ FileStart ReadFileKind(const std::string& path) {
 } // namespace
 
 std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicFileKind* kind) {
-    const FileStart start = ReadFileKind(path);
+    const Refusable<FileStart> read = ReadFileKind(path);
+    if (!read) {
+        Ui().ShowRefusal(read.refusal());
+        return std::nullopt;
+    }
+    const FileStart& start = *read;
     const fileio::Bytes& file = start.bytes;
     if (kind)
         *kind = start.kind;
@@ -109,7 +114,12 @@ std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicF
             if (!stored.empty())
                 record = fileio::Bytes(stored.begin(), stored.end());
         } else {
-            record = ReadStoredRecord(path);
+            Refusable<std::optional<fileio::Bytes>> stored = ReadStoredRecord(path);
+            if (!stored) {
+                Ui().ShowRefusal(stored.refusal());
+                return std::nullopt;
+            }
+            record = std::move(*stored);
         }
         if (!record)
             Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic, path);
@@ -121,17 +131,10 @@ std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path, MagicF
     }
 }
 
-fileio::Bytes ReadExeRecord(const std::string& exePath, int track) {
-    if (!ReadExeTrackTable(exePath))
-        throw Error(Format(msg::kCliExeRefused,
-                           static_cast<unsigned long long>(fileio::FileSize(exePath)),
-                           static_cast<unsigned long long>(kGp4ExeSize)));
-    const TrackTableEntry entry = kestrum::TrackTable[track];
-    fileio::BinaryFile file(exePath, fileio::Access::ReadOnly);
-    if (std::optional<Refusal> problem = TrackEntryProblem(track, entry, file.Size()))
-        throw Error(problem->Message());
-    fileio::Bytes record(static_cast<std::size_t>(entry.length));
-    file.ReadAt(static_cast<std::uint64_t>(entry.offset), record.data(), record.size());
-    file.Close();
-    return record;
+std::optional<fileio::Bytes> ReadExeRecord(const std::string& exePath, int track) {
+    if (!ReadExeTrackTable(exePath)) {
+        Ui().ShowRefusal(ExeSizeRefusal(exePath));
+        return std::nullopt;
+    }
+    return ReadBuiltInRecord(exePath, track);
 }

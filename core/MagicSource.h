@@ -26,7 +26,7 @@ std::optional<fileio::Bytes> ReadMagicRecordFile(const std::string& path,
                                                  MagicFileKind* kind = nullptr);
 
 // The built-in record of track (1 to 17) in the GP4.EXE at exePath, read
-// through its track table. A file of another size or a table entry that
-// cannot be read is refused with an Error naming why; file problems raise an
-// IoError.
-fileio::Bytes ReadExeRecord(const std::string& exePath, int track);
+// through its track table (kestrum::TrackTable is filled from it). Nothing,
+// after the refusal was shown through Ui(), for a file of another size or a
+// table entry that cannot be read; file problems raise an IoError.
+std::optional<fileio::Bytes> ReadExeRecord(const std::string& exePath, int track);

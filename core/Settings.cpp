@@ -136,7 +136,7 @@ void LoadSettingsFrom(const std::string& path) {
     kestrum::LastDir = ini.ReadString(kConfigSection, kLastDirKey, "");
     for (int k = 1; k <= kDescriptionCount; ++k) {
         const std::string key = kDescriptionKeyPrefix + std::to_string(k);
-        kestrum::DescriptionTable[k] =
+        kestrum::DescriptionTable[static_cast<std::size_t>(k)] =
             CutToCharacters(ini.ReadString(kDescriptionSection, key, ""), kDescriptionMaxLength);
     }
 }

@@ -12,6 +12,7 @@
 #include "core/track/TrackFile.h"
 #include "tests/oracle/GP4InfoPlan.h"
 #include "tests/oracle/InsertionPlan.h"
+#include "tests/oracle/TrackCheckOracle.h"
 
 #include <filesystem>
 #include <iostream>

@@ -19,6 +19,7 @@
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
 #include "tests/oracle/InsertionPlan.h"
+#include "tests/oracle/TrackCheckOracle.h"
 
 #include <algorithm>
 #include <string_view>

@@ -51,7 +51,8 @@ class CellDelegate : public QStyledItemDelegate {
                              const QString back = editor->property(kAcceptedText).toString();
                              const int cursor = editor->cursorPosition();
                              editor->setText(back);
-                             editor->setCursorPosition(std::min<int>(cursor, back.size()));
+                             editor->setCursorPosition(
+                                 std::min(cursor, static_cast<int>(back.size())));
                              grid->ReportRefusal();
                          });
         return editor;

@@ -24,11 +24,12 @@ void CliUi::ShowMessage(MessageType, const std::string& text, const std::string&
 }
 
 void CliUi::ShowError(const std::exception& error) {
+    const auto* own = dynamic_cast<const Error*>(&error);
     const auto* io = dynamic_cast<const IoError*>(&error);
     std::string text = MessageOf(error);
     if (io && io->Code() == IoError::kFileExists)
         text += msg::kCliGiveForce;
-    Report(io && !io->Path().empty() ? io->Path() : file_, text);
+    Report(own && !own->Path().empty() ? own->Path() : file_, text);
 }
 
 bool PrintResultLine(const std::string& line) {

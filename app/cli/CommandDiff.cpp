@@ -43,7 +43,10 @@ std::optional<DiffSide> LoadSide(const std::string& arg, CliUi& ui) {
         ui.SetFile(exe->exePath);
         if (!fileio::FileExists(exe->exePath))
             throw IoError(IoError::kFileNotFound, exe->exePath);
-        record = ReadExeRecord(exe->exePath, *n);
+        std::optional<fileio::Bytes> read = ReadExeRecord(exe->exePath, *n);
+        if (!read)
+            return std::nullopt;
+        record = std::move(*read);
         side.kind = "gp4exe";
         side.file = exe->exePath;
         side.track = *n;

@@ -37,7 +37,12 @@ void RequireFile(const std::string& path) {
 
 int ExtractToStandardOutput(const std::string& track, CliUi& ui, bool json) {
     ui.SetFile(track);
-    const std::optional<fileio::Bytes> record = ReadStoredRecord(track);
+    const Refusable<std::optional<fileio::Bytes>> stored = ReadStoredRecord(track);
+    if (!stored) {
+        ui.ShowRefusal(stored.refusal());
+        return kExitFileProblem;
+    }
+    const std::optional<fileio::Bytes>& record = *stored;
     if (!record) {
         Ui().ShowMessage(MessageType::Error, msg::kNoCustomMagic);
         return kExitFileProblem;

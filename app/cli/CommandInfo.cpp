@@ -47,7 +47,12 @@ int RunInfo(const InfoArgs& args, CliUi& ui) {
     }
 
     // A file without a block reads as an empty list.
-    const std::optional<GP4InfoBlock> block = LoadGP4InfoBlock(args.track);
+    const Refusable<std::optional<GP4InfoBlock>> loaded = LoadGP4InfoBlock(args.track);
+    if (!loaded) {
+        ui.ShowRefusal(loaded.refusal());
+        return kExitFileProblem;
+    }
+    const std::optional<GP4InfoBlock>& block = *loaded;
     if (block && !block->whole)
         ui.ShowMessage(MessageType::Warning, msg::kGP4InfoPartialRead);
     if (args.json) {

@@ -48,9 +48,6 @@ bool ReadTable(const std::string& exePath, CliUi& ui) {
     ui.SetFile(exePath);
     if (ReadExeTrackTable(exePath))
         return true;
-    ui.ShowRefusal(Refusal(Format(msg::kCliExeRefused,
-                                  static_cast<unsigned long long>(fileio::FileSize(exePath)),
-                                  static_cast<unsigned long long>(kGp4ExeSize)),
-                           exePath));
+    ui.ShowRefusal(ExeSizeRefusal(exePath));
     return false;
 }

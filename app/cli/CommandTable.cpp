@@ -23,7 +23,7 @@ int RunTable(const std::string& exePath, CliUi& ui, bool json) {
     int status = kExitOk;
     std::vector<std::string> problems(kTrackCount + 1);
     for (int track = 1; track <= kTrackCount; ++track) {
-        const TrackTableEntry& e = kestrum::TrackTable[track];
+        const TrackTableEntry& e = kestrum::TrackTable[static_cast<std::size_t>(track)];
         if (!json)
             std::printf("%2d %10ld %6ld\n", track, static_cast<long>(e.offset),
                         static_cast<long>(e.length));

@@ -133,7 +133,8 @@ Json JsonText(const std::string& text) {
         return text;
     std::string latin1;
     latin1.reserve(text.size() * 2);
-    for (unsigned char c : text) {
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c < 0x80) {
             latin1 += static_cast<char>(c);
         } else {
@@ -174,8 +175,8 @@ Json TableJson(const std::string& exe, std::uint64_t size, const TrackTableArray
     for (int k = 1; k <= kTrackCount; ++k) {
         Json t;
         t["track"] = k;
-        t["offset"] = table[k].offset;
-        t["length"] = table[k].length;
+        t["offset"] = table[static_cast<std::size_t>(k)].offset;
+        t["length"] = table[static_cast<std::size_t>(k)].length;
         const std::string& problem = problems.at(static_cast<std::size_t>(k));
         t["problem"] = problem.empty() ? Json(nullptr) : JsonText(problem);
         tracks.push_back(std::move(t));

@@ -33,10 +33,10 @@ std::string IoErrorMessage(int code) {
 IoError::IoError(int code) : Error(IoErrorMessage(code)), code_(code) {}
 
 IoError::IoError(int code, const std::string& path)
-    : Error(IoErrorMessage(code)), code_(code), path_(path) {}
+    : Error(IoErrorMessage(code), path), code_(code) {}
 
 IoError::IoError(int code, const std::string& path, const std::string& message)
-    : Error(message), code_(code), path_(path) {}
+    : Error(message, path), code_(code) {}
 
 std::string WithFinalDot(const std::string& text) {
     if (!text.empty() && text.back() == '.')

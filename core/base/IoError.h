@@ -1,27 +1,37 @@
 // Errors raised by the core. Every failed file operation raises an IoError
 // carrying the system error code the user is shown (2 "File not found", 100
 // "Read beyond end of file", ...). Other failures that stop a command with a
-// message of their own raise a plain Error.
+// message of their own raise a plain Error: the file layer's refusals that
+// arise inside an operation and have no system code (an output that would
+// overwrite an input, a track replaced by another program meanwhile). Either
+// may name the file it is about. A refusal that a function can give back as a
+// value is no Error at all (Refusal.h).
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 class Error : public std::runtime_error {
   public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(const std::string& message, std::string path = {})
+        : std::runtime_error(message), path_(std::move(path)) {}
     // The name printed in the batch mode's exception report.
     virtual const char* ClassName() const { return "Error"; }
+    // The file the error is about; empty when it names none.
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
 };
 
 class IoError : public Error {
   public:
     explicit IoError(int code);
     IoError(int code, const std::string& path);
-    // A refusal with a message of its own about the file at path.
+    // A failure with a message of its own about the file at path.
     IoError(int code, const std::string& path, const std::string& message);
     int Code() const { return code_; }
-    const std::string& Path() const { return path_; }
     const char* ClassName() const override { return "IoError"; }
 
     static constexpr int kFileNotFound = 2;
@@ -33,13 +43,9 @@ class IoError : public Error {
     static constexpr int kInvalidNumeric = 106;
     static constexpr int kFileExists = 80;
     static constexpr int kTooManyLinks = 1921;
-    // Refusals of the file layer that have no system code.
-    static constexpr int kOutputIsInput = 1000;
-    static constexpr int kChangedMeanwhile = 1001;
 
   private:
     int code_;
-    std::string path_;
 };
 
 // The message shown for a system error code.

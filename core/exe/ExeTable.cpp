@@ -13,11 +13,11 @@ void DecodeTrackTable(std::span<const std::uint8_t, kGp4ExeTableSize> table,
                       TrackTableArray& entries) {
     // Addresses below the image base wrap around to negative offsets, as the
     // game's own 32-bit arithmetic does; TrackEntryProblem refuses them later.
-    for (int k = 1; k <= kTrackCount; ++k) {
+    for (std::size_t k = 1; k <= kTrackCount; ++k) {
         const std::uint32_t address = fileio::LoadU32(table.data() + 4 * (k - 1));
         entries[k].offset = static_cast<std::int32_t>(address - kGp4ExeImageBase);
     }
-    for (int k = 1; k < kTrackCount; ++k) {
+    for (std::size_t k = 1; k < kTrackCount; ++k) {
         const std::uint32_t next = static_cast<std::uint32_t>(entries[k + 1].offset);
         const std::uint32_t self = static_cast<std::uint32_t>(entries[k].offset);
         entries[k].length = static_cast<std::int32_t>(next - self - 4);
@@ -30,7 +30,7 @@ namespace {
 // word after its fixed part ends it (fixed values may well be 0xFFFF).
 std::int32_t ScanRecordLength(const fileio::BinaryFile& file, std::int32_t offset) {
     const std::uint64_t size = file.Size();
-    const std::int64_t start = static_cast<std::int64_t>(offset) + kMagicFixedSize;
+    const std::int64_t start = static_cast<std::int64_t>(offset) + std::int64_t{kMagicFixedSize};
     if (start < 0 || static_cast<std::uint64_t>(start) >= size)
         throw IoError(IoError::kReadBeyondEnd, file.Path());
     // Read in blocks rather than word by word; a block may end in half a word.

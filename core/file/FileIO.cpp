@@ -45,14 +45,4 @@ Bytes ReadWholeFile(const std::string& path) {
     return data;
 }
 
-void ReplaceFileAtomically(const std::string& path, const std::string& text) {
-    ReplaceFileAtomically(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-void CopyFileOver(const std::string& src, const std::string& dst) {
-    Bytes data = ReadWholeFile(src);
-    ReplaceFileAtomically(dst, data);
-}
-
 } // namespace fileio

@@ -14,10 +14,10 @@
 // Positions and sizes are 64-bit, so that offsets read from a file as
 // unsigned 32-bit words can be added to without wrapping around.
 //
-// Rewriting a file is done only by ReplaceFileAtomically: the new contents go
-// to a temporary file created exclusively beside the target, which is synced
-// and then renamed over it. Either the whole new file is in place or the old
-// one is untouched and no temporary is left behind.
+// Files are written only through FileReplace.h (WriteOutput, LockedTrack):
+// the new contents go to a temporary file created exclusively beside the
+// target, which is synced and then renamed over it. Either the whole new file
+// is in place or the old one is untouched and no temporary is left behind.
 #pragma once
 
 #include <cstddef>
@@ -79,14 +79,6 @@ std::uint64_t FileSize(const std::string& path);
 // The whole file, opened for reading only.
 Bytes ReadWholeFile(const std::string& path);
 
-// Replaces (or creates) the file at path with data, atomically. A symbolic
-// link is followed, so its target is replaced and the link stays. An existing
-// file keeps its permission bits, with the owner's write bit added.
-void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> data);
-void ReplaceFileAtomically(const std::string& path, const std::string& text);
-
-// Copies src over dst (dst replaced atomically when it exists).
-void CopyFileOver(const std::string& src, const std::string& dst);
 void RemoveFile(const std::string& path);
 
 // Makes a file writable by its owner. On Windows this sets the attributes to

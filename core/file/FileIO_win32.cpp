@@ -228,6 +228,25 @@ std::wstring TempNameFor(const std::wstring& target) {
     return target.substr(0, start + keep) + suffix;
 }
 
+HANDLE OpenWaitingOutHolds(const std::wstring& wide, const std::string& path, DWORD desired,
+                           DWORD share) {
+    const ULONGLONG deadline = ::GetTickCount64() + kHoldWaitMs;
+    for (;;) {
+        HANDLE h = ::CreateFileW(wide.c_str(), desired, share, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            return h;
+        const DWORD e = ::GetLastError();
+        if (IsFolder(AttributesOf(wide)))
+            Fail(path, ERROR_ACCESS_DENIED);
+        if (e != ERROR_SHARING_VIOLATION)
+            Fail(path, e);
+        if (::GetTickCount64() >= deadline)
+            FailInUse(path);
+        ::Sleep(kHoldRetryMs);
+    }
+}
+
 } // namespace win32
 
 using namespace win32;
@@ -238,23 +257,8 @@ BinaryFile::BinaryFile(const std::string& path, Access access) : path_(path) {
         Fail(path, ERROR_FILE_NOT_FOUND);
     const DWORD desired = access == Access::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     // Shared for reading and writing with other programs, as the game's tools
-    // expect. A file another program holds without sharing is waited for a
-    // while, then refused as in use.
-    const ULONGLONG deadline = ::GetTickCount64() + kHoldWaitMs;
-    HANDLE h;
-    while ((h = ::CreateFileW(wide.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) ==
-           INVALID_HANDLE_VALUE) {
-        const DWORD e = ::GetLastError();
-        // A folder is refused like POSIX refuses it: access denied.
-        if (IsFolder(AttributesOf(wide)))
-            Fail(path, ERROR_ACCESS_DENIED);
-        if (e != ERROR_SHARING_VIOLATION)
-            Fail(path, e);
-        if (::GetTickCount64() >= deadline)
-            FailInUse(path);
-        ::Sleep(kHoldRetryMs);
-    }
+    // expect.
+    HANDLE h = OpenWaitingOutHolds(wide, path, desired, FILE_SHARE_READ | FILE_SHARE_WRITE);
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }
 

@@ -32,6 +32,12 @@ int CodeForWin32Error(DWORD e);
 [[noreturn]] void Fail(const std::string& path, DWORD e = ::GetLastError());
 // The refusal of a file that another program holds open: "in use".
 [[noreturn]] void FailInUse(const std::string& path);
+// Opens the existing file wide (path, for the messages) with desired access
+// and share. A file another program holds without sharing (a sharing
+// violation) is tried again every kHoldRetryMs for kHoldWaitMs, then refused
+// by FailInUse; a folder is refused as access denied, like POSIX refuses it.
+HANDLE OpenWaitingOutHolds(const std::wstring& wide, const std::string& path, DWORD desired,
+                           DWORD share);
 bool IsSlash(wchar_t c);
 // The UTF-8 path as the wide path the system calls take (long paths prefixed).
 std::wstring Widen(const std::string& path);

@@ -33,7 +33,7 @@
 //   - a folder: File access denied.
 // In every case the file that would change must not be one of options.inputs
 // (compared by device and inode, not by name, so hard links and links count):
-// IoError kOutputIsInput, nothing written. A new file gets options.mode when
+// an Error naming it, nothing written. A new file gets options.mode when
 // set, else 0666 less the umask.
 //
 // LockedTrack: the one track file a command reads, changes and writes back
@@ -147,7 +147,6 @@ class TempFile {
     WriteOutput(const std::string&,
                 const std::function<void(const std::function<void(const void*, std::size_t)>&)>&,
                 const OutputOptions&);
-    friend void ReplaceFileAtomically(const std::string&, std::span<const std::uint8_t>);
     void Discard() noexcept;
 
     std::string target_;

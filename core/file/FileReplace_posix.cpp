@@ -375,8 +375,7 @@ void RefuseInputs(const std::string& path, const std::vector<std::optional<FileI
                 continue;
             for (const std::optional<FileId>& out : outputIds)
                 if (out && *out == *in) {
-                    throw IoError(IoError::kOutputIsInput, path,
-                                  Format(msg::kOutputIsInput, input.c_str()));
+                    throw Error(Format(msg::kOutputIsInput, input.c_str()), path);
                 }
         }
 }
@@ -490,22 +489,6 @@ void WriteOutput(const std::string& path, const std::function<void(const OutputW
     temp.owner_ = owner;
     produce([&](const void* data, std::size_t n) { temp.Write(data, n); });
     temp.Commit(mode, options.replace ? TempFile::Rule::Replace : TempFile::Rule::NoReplace);
-}
-
-void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
-    const std::string target = ResolveTarget(path);
-    struct stat st;
-    const bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed && S_ISDIR(st.st_mode))
-        Fail(path, EISDIR);
-    TempFile temp(target);
-    unsigned mode = 0666u & ~Umask();
-    if (existed) {
-        mode = static_cast<unsigned>((st.st_mode & 07777) | S_IWUSR);
-        temp.owner_ = std::pair<std::uint64_t, std::uint64_t>(st.st_uid, st.st_gid);
-    }
-    temp.Write(data.data(), data.size());
-    temp.Commit(mode);
 }
 
 // ---- LockedTrack -----------------------------------------------------------

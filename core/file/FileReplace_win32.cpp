@@ -111,24 +111,10 @@ bool HeldByAnotherProgram(const std::wstring& wide) {
 }
 
 // Opens an existing file for reading, shared with everyone; a file another
-// program holds without sharing is waited for as above, then refused as in use.
+// program holds without sharing is waited for, then refused as in use.
 HANDLE OpenShared(const std::wstring& wide, const std::string& path) {
-    const ULONGLONG deadline = ::GetTickCount64() + kHoldWaitMs;
-    for (;;) {
-        HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            return h;
-        const DWORD e = ::GetLastError();
-        if (IsFolder(AttributesOf(wide)))
-            Fail(path, ERROR_ACCESS_DENIED);
-        if (e != ERROR_SHARING_VIOLATION)
-            Fail(path, e);
-        if (::GetTickCount64() >= deadline)
-            FailInUse(path);
-        ::Sleep(kHoldRetryMs);
-    }
+    return OpenWaitingOutHolds(wide, path, GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 }
 
 // Renames the open file h to target, replacing it with POSIX semantics: a
@@ -397,8 +383,7 @@ void WriteOutput(const std::string& path, const std::function<void(const OutputW
         for (bool follow : {true, false}) {
             const std::optional<FileId> in = IdOf(input, follow);
             if (id && in && *id == *in) {
-                throw IoError(IoError::kOutputIsInput, path,
-                              Format(msg::kOutputIsInput, input.c_str()));
+                throw Error(Format(msg::kOutputIsInput, input.c_str()), path);
             }
         }
     if (IsDevice(path)) {
@@ -443,33 +428,6 @@ void WriteOutput(const std::string& path, const std::function<void(const OutputW
         temp.attributes_ = attributes & kKeptAttributes;
     produce([&](const void* data, std::size_t n) { temp.Write(data, n); });
     temp.Commit(0, options.replace ? TempFile::Rule::Replace : TempFile::Rule::NoReplace);
-}
-
-void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
-    const std::wstring given = Widen(path);
-    if (given.empty())
-        Fail(path, ERROR_FILE_NOT_FOUND);
-    const std::wstring target = ResolveTarget(given);
-    const DWORD old = AttributesOf(target);
-    const bool existed = old != INVALID_FILE_ATTRIBUTES;
-    if (IsFolder(old))
-        Fail(path, ERROR_ACCESS_DENIED);
-    TempFile temp(target == given ? path : Narrow(target.data(), target.size()));
-    temp.attributes_ =
-        existed && (old & kKeptAttributes) != 0 ? old & kKeptAttributes : FILE_ATTRIBUTE_NORMAL;
-    temp.Write(data.data(), data.size());
-    // A read-only target refuses to be replaced; the replacement is writable
-    // anyway, so the flag goes first and comes back on failure.
-    const bool readOnly = existed && (old & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly && !::SetFileAttributesW(target.c_str(), old & ~FILE_ATTRIBUTE_READONLY))
-        Fail(path);
-    try {
-        temp.Commit(0);
-    } catch (...) {
-        if (readOnly)
-            ::SetFileAttributesW(target.c_str(), old);
-        throw;
-    }
 }
 
 // ---- LockedTrack -----------------------------------------------------------
@@ -574,7 +532,7 @@ void LockedTrack::CommitRewrite(TempFile& temp) {
     // Only the holder of the lock of the file at the path replaces it; a file
     // that is not the one locked was replaced by a program that does not lock.
     if (IdOfHandle(state_->handle) != IdOfWide(target, true))
-        throw IoError(IoError::kChangedMeanwhile, path_, msg::kTrackChangedMeanwhile);
+        throw Error(msg::kTrackChangedMeanwhile, path_);
     // The new file's lock is taken before it takes the track's place, so that
     // no other writer slips in between.
     const std::optional<FileId> newId = IdOfHandle(H(temp.handle_));

@@ -47,7 +47,7 @@ void DecodeItem(MagicEncoding e, const std::uint8_t* item, std::int32_t* values)
 
 void EncodeFixedPart(const MagicValues& values, std::span<std::uint8_t, kMagicFixedSize> fixed) {
     for (const MagicGroup& g : kMagicGroups) {
-        const int lines = LinesPerItem(g.encoding);
+        const auto lines = static_cast<std::uint32_t>(LinesPerItem(g.encoding));
         for (std::uint32_t k = 0; k < g.items; ++k) {
             const std::size_t line = static_cast<std::size_t>(g.firstLine - 1) + k * lines;
             EncodeItem(g.encoding, &values[line], &fixed[g.offset + k * g.width]);
@@ -58,7 +58,7 @@ void EncodeFixedPart(const MagicValues& values, std::span<std::uint8_t, kMagicFi
 MagicValues DecodeFixedPart(std::span<const std::uint8_t, kMagicFixedSize> fixed) {
     MagicValues values{};
     for (const MagicGroup& g : kMagicGroups) {
-        const int lines = LinesPerItem(g.encoding);
+        const auto lines = static_cast<std::uint32_t>(LinesPerItem(g.encoding));
         for (std::uint32_t k = 0; k < g.items; ++k) {
             const std::size_t line = static_cast<std::size_t>(g.firstLine - 1) + k * lines;
             DecodeItem(g.encoding, &fixed[g.offset + k * g.width], &values[line]);

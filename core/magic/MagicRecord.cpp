@@ -2,11 +2,10 @@
 
 #include "core/file/FileIO.h"
 
-#include <stdexcept>
+#include <cassert>
 
 MagicRecord DecodeMagicRecord(std::span<const std::uint8_t> record) {
-    if (record.size() < kMagicFixedSize)
-        throw std::invalid_argument("a magic record holds at least its fixed part");
+    assert(record.size() >= kMagicFixedSize && "a magic record holds at least its fixed part");
     MagicRecord decoded;
     decoded.values = DecodeFixedPart(record.first<kMagicFixedSize>());
     const std::size_t words = record.size() / 2;
@@ -23,5 +22,6 @@ const MagicGroup& GroupOfLine(int line) {
         if (line >= g.firstLine && line < g.firstLine + lines)
             return g;
     }
-    throw std::out_of_range("a value line is numbered 1 to 139");
+    assert(false && "a value line is numbered 1 to 139");
+    return kMagicGroups.back();
 }

@@ -24,10 +24,9 @@ struct MagicRecord {
 // The values of record (tag excluded, at least the 296-byte fixed part) and
 // the bump pairs that follow it: pair k is the words 148 + 2k and 149 + 2k,
 // taken while both lie inside record, so a terminator included in record is
-// never a pair. Throws std::invalid_argument for a record shorter than its
-// fixed part.
+// never a pair. record must hold at least its fixed part.
 MagicRecord DecodeMagicRecord(std::span<const std::uint8_t> record);
 
-// The group (A to J) whose values include line (1 to 139), found in the
-// layout table.
+// The group (A to J) whose values include line, which must be 1 to 139,
+// found in the layout table.
 const MagicGroup& GroupOfLine(int line);

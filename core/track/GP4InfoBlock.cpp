@@ -209,8 +209,9 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
                    std::uint64_t readAt, const NameValueList& list) {
     if (long bad = FirstUnstorableEntry(list); bad >= 0)
         return Refusal(Format(msg::kGP4InfoUnstorable, bad + 1));
-    if (const std::optional<TrackFault> fault = FindTrackFault(head, size))
-        return TrackRefusal(*fault);
+    const Refusable<TrackHeader> header = ReadTrackHeader(head, size);
+    if (!header)
+        return header.refusal();
 
     const std::optional<GP4InfoBlock> block = findBlock();
     std::uint64_t position;
@@ -233,13 +234,8 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
         position = readAt;
         // The block lies after the sections the header places; one that
         // starts inside it would be cut.
-        for (const std::uint64_t word : {kMagicOffsetWord, kNextOffsetWord}) {
-            const std::uint64_t section = fileio::LoadU32(head.data() + word) + kTrackHeaderSize;
-            if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, size))
-                continue;
-            if (section > position)
-                return Refusal(msg::kGP4InfoInsideSections);
-        }
+        if (SectionStartingAfter(*header, size, position))
+            return Refusal(msg::kGP4InfoInsideSections);
     }
 
     // Names equal but for letter case are all written with the first one's
@@ -260,25 +256,28 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
     return layout;
 }
 
-std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath) {
+Refusable<std::optional<GP4InfoBlock>> LoadGP4InfoBlock(const std::string& trackPath) {
     if (!fileio::FileExists(trackPath))
-        return std::nullopt;
+        return std::optional<GP4InfoBlock>();
     fileio::BinaryFile file(trackPath, fileio::Access::ReadOnly);
     const std::uint64_t size = file.Size();
     if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, FileLimit::GP4Info, trackPath))
-        throw Error(tooLarge->Message());
+        return std::move(*tooLarge);
     std::optional<GP4InfoBlock> block = FindGP4InfoBlockAtEnd(
         size, [&](std::uint64_t pos, void* out, std::size_t n) { file.ReadAt(pos, out, n); });
     file.Close();
     return block;
 }
 
-GP4InfoTrack::GP4InfoTrack(fileio::LockedTrack& track) : locked(track), size(track.Size()) {
+Refusable<GP4InfoTrack> ReadGP4InfoTrack(fileio::LockedTrack& track) {
+    const std::uint64_t size = track.Size();
     if (std::optional<Refusal> tooLarge = FileSizeRefusal(size, FileLimit::GP4Info, track.Path()))
-        throw Error(tooLarge->Message());
-    headSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head));
-    if (headSize > 0)
-        locked.ReadAt(0, head, headSize);
+        return std::move(*tooLarge);
+    GP4InfoTrack read{track, size};
+    read.headSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof read.head));
+    if (read.headSize > 0)
+        track.ReadAt(0, read.head, read.headSize);
+    return read;
 }
 
 ReadTrackBytes GP4InfoTrack::Reader() const {

@@ -101,14 +101,13 @@ DecideGP4InfoWrite(std::span<const std::uint8_t> head, std::uint64_t size,
 std::string GP4InfoNoTrackFileText(const TrackFault& fault);
 
 // The block of the track file at path, which is only read; nothing when the
-// file does not exist or holds no block. A file larger than 2 GiB raises an
-// Error before it is read.
-std::optional<GP4InfoBlock> LoadGP4InfoBlock(const std::string& trackPath);
+// file does not exist or holds no block. A file larger than 2 GiB is refused
+// by its size before it is read.
+Refusable<std::optional<GP4InfoBlock>> LoadGP4InfoBlock(const std::string& trackPath);
 
-// A locked track file as a block write reads it: its size (refused beyond
-// 2 GiB with an Error before anything is read), its head, and readers.
+// A locked track file as a block write reads it: its size, its head, and
+// readers. Made by ReadGP4InfoTrack.
 struct GP4InfoTrack {
-    explicit GP4InfoTrack(fileio::LockedTrack& track);
     std::span<const std::uint8_t> Head() const { return {head, headSize}; }
     ReadTrackBytes Reader() const;
     std::uint8_t ByteAt(std::uint64_t pos) const;
@@ -118,6 +117,10 @@ struct GP4InfoTrack {
     std::uint8_t head[kTrackHeaderSize] = {};
     std::size_t headSize = 0;
 };
+
+// The locked track's size and head; a file larger than 2 GiB is refused
+// before anything is read.
+Refusable<GP4InfoTrack> ReadGP4InfoTrack(fileio::LockedTrack& track);
 
 // Decides the write of list's block into the locked file (DecideGP4InfoWrite)
 // and streams it: the old head, the block, the new checksum. The new block's

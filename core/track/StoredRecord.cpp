@@ -10,11 +10,11 @@
 
 std::optional<StoredRecordPlace> LocateStoredRecord(std::uint64_t size,
                                                     const ReadTrackBytes& read) {
-    if (kMagicOffsetWord + 4 > size)
+    if (kTrackHeaderSize > size)
         throw IoError(IoError::kReadBeyondEnd);
-    std::uint8_t word[4];
-    read(kMagicOffsetWord, word, sizeof word);
-    const std::uint64_t tag = fileio::LoadU32(word) + kTrackHeaderSize;
+    std::uint8_t head[kTrackHeaderSize];
+    read(0, head, sizeof head);
+    const std::uint64_t tag = DecodeTrackHeader(head).MagicSection();
     if (tag + kMagicTag.size() > size)
         throw IoError(IoError::kReadBeyondEnd);
     std::uint8_t tagBytes[kMagicTag.size()];
@@ -50,22 +50,22 @@ std::span<const std::uint8_t> FindStoredRecord(std::span<const std::uint8_t> tra
                          static_cast<std::size_t>(place->size));
 }
 
-std::optional<fileio::Bytes> ReadStoredRecord(const std::string& trackPath) {
+Refusable<std::optional<fileio::Bytes>> ReadStoredRecord(const std::string& trackPath) {
     fileio::BinaryFile file(trackPath, fileio::Access::ReadOnly);
     const std::uint64_t size = file.Size();
     if (std::optional<Refusal> refusal = FileSizeRefusal(size, FileLimit::Track, trackPath))
-        throw Error(refusal->Message());
+        return std::move(*refusal);
     const ReadTrackBytes read = [&](std::uint64_t pos, void* out, std::size_t n) {
         file.ReadAt(pos, out, n);
     };
     try {
         const std::optional<StoredRecordPlace> place = LocateStoredRecord(size, read);
         if (!place)
-            return std::nullopt;
+            return std::optional<fileio::Bytes>();
         fileio::Bytes record(static_cast<std::size_t>(place->size));
         read(place->start, record.data(), record.size());
         file.Close();
-        return record;
+        return std::optional<fileio::Bytes>(std::move(record));
     } catch (const IoError& e) {
         if (!e.Path().empty())
             throw;

@@ -3,6 +3,7 @@
 // The track file is only ever read.
 #pragma once
 
+#include "core/base/Refusal.h"
 #include "core/file/FileIO.h"
 #include "core/track/TrackRewrite.h"
 
@@ -29,4 +30,4 @@ std::span<const std::uint8_t> FindStoredRecord(std::span<const std::uint8_t> tra
 // The record stored in the track file at trackPath, reading only the header
 // word, the tag and the record itself; nothing when it holds none. A file
 // larger than 4 GiB is refused by its size before it is read.
-std::optional<fileio::Bytes> ReadStoredRecord(const std::string& trackPath);
+Refusable<std::optional<fileio::Bytes>> ReadStoredRecord(const std::string& trackPath);

@@ -8,6 +8,7 @@
 #include "core/track/TrackRewrite.h"
 
 #include <algorithm>
+#include <cassert>
 #include <functional>
 
 #include <limits>
@@ -31,22 +32,16 @@ TrackCheckResult CheckFromParts(std::uint64_t size, std::span<const std::uint8_t
     r.stored.byteSum = fileio::LoadU16(end);
     r.stored.rotatingSum = fileio::LoadU16(end + 2);
     r.computed = computed();
-    r.sizeWord = fileio::LoadU32(head.data() + kChecksumOffsetWord);
+    r.sizeWord = DecodeTrackHeader(head.first<kTrackHeaderSize>()).checksumOffset;
     r.expectedSizeWord = r.size - kChecksumSize;
     return r;
 }
 
-// The word at 8 for a file of size bytes, or the Error why it cannot be
-// repaired.
+// The word at 8 for a file of size bytes, which is a track file of at most
+// 4 GiB (refused before).
 std::uint32_t RepairedSizeWord(std::uint64_t size) {
-    if (size < kMinTrackFileSize) {
-        throw Error(Format(msg::kTrackTooShort, static_cast<unsigned long long>(size),
-                           static_cast<unsigned long long>(kMinTrackFileSize)));
-    }
-    const std::uint64_t sizeWord = size - kChecksumSize;
-    if (sizeWord > std::numeric_limits<std::uint32_t>::max())
-        throw Error(msg::kTrackBeyond4Gb);
-    return static_cast<std::uint32_t>(sizeWord);
+    assert(size >= kMinTrackFileSize && size - kChecksumSize <= 0xFFFFFFFFu);
+    return static_cast<std::uint32_t>(size - kChecksumSize);
 }
 
 // Reads the file's head into head (at most 32 bytes); gives its length.
@@ -69,21 +64,6 @@ TrackCheckResult CheckInPieces(std::uint64_t size, const ReadTrackBytes& read) {
 }
 
 } // namespace
-
-TrackCheckResult CheckTrack(std::span<const std::uint8_t> file) {
-    return CheckFromParts(
-        file.size(), file.first(std::min<std::size_t>(file.size(), kTrackHeaderSize)),
-        [&](std::uint8_t* end) {
-            std::copy_n(file.data() + file.size() - kChecksumSize, kChecksumSize, end);
-        },
-        [&] { return ComputeChecksum(file); });
-}
-
-void RepairTrack(std::span<std::uint8_t> file) {
-    const std::uint32_t sizeWord = RepairedSizeWord(file.size());
-    fileio::StoreU32(file.data() + kChecksumOffsetWord, sizeWord);
-    StoreChecksum(file);
-}
 
 Refusable<TrackCheckResult> CheckTrackFile(const std::string& path) {
     fileio::BinaryFile file(path, fileio::Access::ReadOnly);

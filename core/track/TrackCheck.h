@@ -12,6 +12,9 @@
 #include <span>
 #include <string>
 
+// What a check finds. A file shorter than kMinTrackFileSize has nothing to
+// compare: LongEnough() is false and nothing counts as right. A file that
+// cannot be a track file (TrackShape.h) is never all right.
 struct TrackCheckResult {
     std::uint64_t size = 0;
     std::optional<TrackFault> fault; // why it cannot be a track file
@@ -29,15 +32,6 @@ struct TrackCheckResult {
     bool SizeWordRight() const { return LongEnough() && sizeWord == expectedSizeWord; }
     bool AllRight() const { return IsTrack() && ChecksumRight() && SizeWordRight(); }
 };
-
-// Looks at a whole track file's bytes. A file shorter than kMinTrackFileSize
-// has nothing to compare: LongEnough() is false and nothing counts as right.
-// A file that cannot be a track file (TrackShape.h) is never all right.
-TrackCheckResult CheckTrack(std::span<const std::uint8_t> file);
-
-// Sets the word at 8 to the size - 4 and stores the checksum. Raises an Error
-// when the file is shorter than kMinTrackFileSize or too large for the word.
-void RepairTrack(std::span<std::uint8_t> file);
 
 // Checks the track file at path and, when anything is wrong, rewrites it
 // repaired in one atomic step. Gives back the check made before the repair.

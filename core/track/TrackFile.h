@@ -21,15 +21,6 @@ struct TrackChecksum {
     std::uint16_t rotatingSum = 0;
 };
 
-// The checksum of a whole track file's bytes: computed over all but the last
-// four. A file of exactly four bytes has byte sum 0 and, as rotating sum, its
-// first byte. Needs at least four bytes.
-TrackChecksum ComputeChecksum(std::span<const std::uint8_t> file);
-// Writes ComputeChecksum(file) into the last four bytes. Needs at least four.
-void StoreChecksum(std::span<std::uint8_t> file);
-// The trailing checksum matches the bytes before it.
-bool ChecksumIsRight(std::span<const std::uint8_t> file);
-
 // The whole decision of an insertion, taken from the file's size, its header
 // and the four bytes where a stored record's tag would be: the streamed
 // insertion and the tests' in-memory plan both ask it, so that they refuse the same files
@@ -53,8 +44,9 @@ Refusable<InsertionLayout> DecideInsertion(std::span<const std::uint8_t> head, s
                                            const TagAt& tagAt, std::uint64_t taggedRecordSize);
 
 // The checksum computed as the bytes pass: Add() every byte of the file but
-// the last four, in order, in pieces of any size. The same result as
-// ComputeChecksum for files of five bytes or more.
+// the last four, in order, in pieces of any size. (A file of exactly four
+// bytes has byte sum 0 and, as rotating sum, its first byte; no command
+// writes one.)
 struct ChecksumStream {
     std::uint16_t byteSum = 0;
     std::uint16_t rotatingSum = 0;

@@ -16,6 +16,16 @@ std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file) {
                           file.size());
 }
 
+std::optional<PlacedSection> SectionStartingAfter(const TrackHeader& header, std::uint64_t size,
+                                                  std::uint64_t limit) {
+    const std::uint64_t magic = header.MagicSection();
+    if (!MagicOffsetPointsAtNothing(magic, size) && magic > limit)
+        return PlacedSection{static_cast<int>(kMagicOffsetWord), magic};
+    if (header.NextSection() > limit)
+        return PlacedSection{static_cast<int>(kNextOffsetWord), header.NextSection()};
+    return std::nullopt;
+}
+
 std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> head, std::uint64_t size) {
     TrackFault fault;
     fault.size = size;
@@ -23,17 +33,19 @@ std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> head, std
         return fault;
     fault.kind = TrackFault::Kind::SectionPastEnd;
     fault.checksumAt = size - kChecksumSize;
-    for (const std::uint64_t word : {kMagicOffsetWord, kNextOffsetWord}) {
-        const std::uint64_t section = fileio::LoadU32(head.data() + word) + kTrackHeaderSize;
-        if (word == kMagicOffsetWord && MagicOffsetPointsAtNothing(section, size))
-            continue;
-        if (section > fault.checksumAt) {
-            fault.word = static_cast<int>(word);
-            fault.section = section;
-            return fault;
-        }
-    }
-    return std::nullopt;
+    const std::optional<PlacedSection> past = SectionStartingAfter(
+        DecodeTrackHeader(head.first<kTrackHeaderSize>()), size, fault.checksumAt);
+    if (!past)
+        return std::nullopt;
+    fault.word = past->word;
+    fault.section = past->start;
+    return fault;
+}
+
+Refusable<TrackHeader> ReadTrackHeader(std::span<const std::uint8_t> head, std::uint64_t size) {
+    if (const std::optional<TrackFault> fault = FindTrackFault(head, size))
+        return TrackRefusal(*fault);
+    return DecodeTrackHeader(head.first<kTrackHeaderSize>());
 }
 
 std::string TrackFaultText(const TrackFault& fault, const std::string& path) {

@@ -16,6 +16,7 @@
 #include "core/base/Refusal.h"
 #include "core/base/TrackFault.h"
 #include "core/file/FileIO.h"
+#include "core/track/TrackHeader.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,21 @@ std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> file);
 // header, or the whole file when it is shorter): what a streamed command
 // reads before it reads anything else.
 std::optional<TrackFault> FindTrackFault(std::span<const std::uint8_t> head, std::uint64_t size);
+
+// The header of a file of size bytes that begins with head (the 32-byte
+// header, or the whole file when it is shorter), once FindTrackFault finds
+// nothing; else TrackRefusal(fault), naming no file.
+Refusable<TrackHeader> ReadTrackHeader(std::span<const std::uint8_t> head, std::uint64_t size);
+
+// The first section that header places (the magic section only when it
+// places something in a file of size bytes) starting after limit: its header
+// word (20 or 24) and its start. Nothing when none does.
+struct PlacedSection {
+    int word = 0;
+    std::uint64_t start = 0;
+};
+std::optional<PlacedSection> SectionStartingAfter(const TrackHeader& header, std::uint64_t size,
+                                                  std::uint64_t limit);
 
 // The message of a writing command that refuses the file at path.
 std::string TrackFaultText(const TrackFault& fault, const std::string& path);

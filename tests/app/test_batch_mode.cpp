@@ -3,6 +3,7 @@
 #include "core/base/Format.h"
 #include "core/base/Messages.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

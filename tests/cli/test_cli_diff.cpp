@@ -13,6 +13,7 @@
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
 #include "tests/oracle/InsertionPlan.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -160,12 +161,12 @@ TEST_F(CliDiff, KindsTakenFromBeyondTheFirstBytesRead) {
     std::vector<std::string> bumps;
     for (int i = 0; i < 20000; ++i)
         bumps.push_back(std::to_string(i % 900) + "," + std::to_string(i % 7));
-    const std::string text = MakeMagicText(kBase, bumps);
-    ASSERT_GT(text.size(), 64u * 1024);
-    WriteText(dir / "big.md3", text);
-    WriteText(dir / "late.md3", std::string(70000, '\r') + text);
+    const std::string bigText = MakeMagicText(kBase, bumps);
+    ASSERT_GT(bigText.size(), 64u * 1024);
+    WriteText(dir / "big.md3", bigText);
+    WriteText(dir / "late.md3", std::string(70000, '\r') + bigText);
     ASSERT_EQ(RunCli({"compile", dir / "big.md3", dir / "big.rec"}, dir).status, 0);
-    WriteBytes(dir / "big.dat", TrackHolding(Compiled(text)));
+    WriteBytes(dir / "big.dat", TrackHolding(Compiled(bigText)));
     for (const auto& [a, b] :
          std::vector<std::pair<std::string, std::string>>{{dir / "big.md3", dir / "big.dat"},
                                                           {dir / "big.rec", dir / "big.dat"},
@@ -345,8 +346,8 @@ TEST_F(CliDiff, JsonOfTableInfoAndCheck) {
     for (int k = 1; k <= 17; ++k) {
         const json& t = doc["tracks"][static_cast<std::size_t>(k - 1)];
         EXPECT_EQ(t, (json{{"track", k},
-                           {"offset", exe.offsets[k]},
-                           {"length", exe.records[k].size()},
+                           {"offset", At(exe.offsets, k)},
+                           {"length", At(exe.records, k).size()},
                            {"problem", nullptr}}));
     }
 

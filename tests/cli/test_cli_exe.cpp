@@ -37,8 +37,8 @@ TEST_F(CliExe, TableListsTheSeventeenEntries) {
     std::string expected;
     for (int k = 1; k <= kTrackCount; ++k) {
         char line[64];
-        std::snprintf(line, sizeof line, "%2d %10u %6zu\n", k, SyntheticGp4Exe().offsets[k],
-                      SyntheticGp4Exe().records[k].size());
+        std::snprintf(line, sizeof line, "%2d %10u %6zu\n", k, At(SyntheticGp4Exe().offsets, k),
+                      At(SyntheticGp4Exe().records, k).size());
         expected += line;
     }
     EXPECT_EQ(run.out, expected);
@@ -99,7 +99,7 @@ TEST_F(CliExe, CreateAllIntoAFolder) {
         const std::string name = MagicFileNameForTrack(k);
         expected += "out/" + name + "\n";
         EXPECT_EQ(ReadText(dir / ("out/" + name)),
-                  FormatMagicText(SyntheticGp4Exe().records[k], descriptions))
+                  FormatMagicText(At(SyntheticGp4Exe().records, k), descriptions))
             << name;
     }
     EXPECT_EQ(run.out, expected);

@@ -203,7 +203,7 @@ TEST_F(LargeFiles, JsonOfAMillionItemsIsWrittenOrNotEnoughMemoryNeverAnAbort) {
         run.out.shrink_to_fit();
 
         bool refused = false;
-        for (std::uint64_t limit : {8, 16, 32, 64, 128}) {
+        for (const std::uint64_t limit : {8u, 16u, 32u, 64u, 128u}) {
             SCOPED_TRACE(std::to_string(limit) + " MiB");
             run = RunUnderMemoryLimit(TORVEX4_CLI_EXE, c.args, dir, limit * kMiB, false);
             if (run.status == c.ok && run.err.empty())
@@ -254,7 +254,8 @@ TEST_F(LargeFiles, LargerThanTheFormatCanAddressIsRefusedByItsSizeBeforeItIsRead
 
     WriteSparseTrack(track, 4 * kGiB + 1);
     const CliRun batch = RunUnderMemoryLimit(TORVEX4_EXE, {track, magic}, dir, limit);
-    EXPECT_EQ(batch.status, 1);
+    // Refused like any file the batch mode does not insert into.
+    EXPECT_EQ(batch.status, 2);
     EXPECT_NE(batch.err.find(FileSizeRefusal(4 * kGiB + 1, FileLimit::Track, track)->Message()),
               std::string::npos)
         << batch.err;

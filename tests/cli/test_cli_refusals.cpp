@@ -6,6 +6,7 @@
 #include "core/base/Messages.h"
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestSupport.h"
 

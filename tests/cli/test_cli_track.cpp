@@ -4,6 +4,7 @@
 #include "core/base/Messages.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackShape.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,7 +39,9 @@ TEST_F(CliInfo, SetDeleteAndReadBack) {
     EXPECT_TRUE(CheckTrack(written).AllRight());
     const std::string block = "#GP4INFO|Author|Ann|b|x=y|c|3|#";
     ASSERT_EQ(written.size(), original.size() + block.size());
-    EXPECT_EQ(std::string(written.end() - 4 - block.size(), written.end() - 4), block);
+    EXPECT_EQ(std::string(written.end() - 4 - static_cast<std::ptrdiff_t>(block.size()),
+                          written.end() - 4),
+              block);
 
     run = RunCli({"info", track}, dir);
     EXPECT_EQ(run.status, 0) << run.err;

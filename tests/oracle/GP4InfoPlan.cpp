@@ -2,6 +2,7 @@
 
 #include "core/track/GP4InfoBlock.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/TrackCheckOracle.h"
 
 #include <algorithm>
 #include <string>

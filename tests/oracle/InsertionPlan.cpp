@@ -3,6 +3,7 @@
 #include "core/base/Messages.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/TrackCheckOracle.h"
 
 #include <algorithm>
 #include <limits>

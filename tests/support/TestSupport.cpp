@@ -5,6 +5,7 @@
 #include "core/base/IoError.h"
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/TrackCheckOracle.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -201,11 +202,13 @@ SyntheticExe MakeSyntheticExe() {
             bumps.emplace_back(static_cast<std::uint16_t>(100 * k + i),
                                static_cast<std::uint16_t>(i));
         const fileio::Bytes tagged = MakeTaggedRecord(static_cast<std::uint8_t>(k), bumps);
-        exe.records[k].assign(tagged.begin() + kMagicTag.size(), tagged.end());
-        exe.offsets[k] = pos;
-        fileio::StoreU32(&exe.bytes[kGp4ExeTableOffset + 4 * (k - 1)], pos + kGp4ExeImageBase);
-        std::copy(exe.records[k].begin(), exe.records[k].end(), exe.bytes.begin() + pos);
-        pos += static_cast<std::uint32_t>(exe.records[k].size()) + 4;
+        fileio::Bytes& record = At(exe.records, k);
+        record.assign(tagged.begin() + kMagicTag.size(), tagged.end());
+        At(exe.offsets, k) = pos;
+        fileio::StoreU32(&exe.bytes[kGp4ExeTableOffset + 4 * static_cast<std::size_t>(k - 1)],
+                         pos + kGp4ExeImageBase);
+        std::copy(record.begin(), record.end(), exe.bytes.begin() + pos);
+        pos += static_cast<std::uint32_t>(record.size()) + 4;
     }
     return exe;
 }

@@ -110,6 +110,11 @@ struct SyntheticExe {
     std::vector<std::uint32_t> offsets; // indexed 1 to 17
 };
 const SyntheticExe& SyntheticGp4Exe();
+
+// Element k of a table indexed by track or line number (an int in the tests).
+template <class Table> decltype(auto) At(Table& table, int k) {
+    return table[static_cast<std::size_t>(k)];
+}
 // Writes SyntheticGp4Exe() to path, cut or extended (with zeros) to size.
 void WriteSyntheticExe(const std::string& path, std::uint64_t size);
 

@@ -17,6 +17,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include "tests/support/WinCommandLine.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -62,22 +64,6 @@ bool TemporaryIn(const std::wstring& folder) {
         return false;
     ::FindClose(f);
     return true;
-}
-
-std::wstring Quoted(const std::wstring& arg) {
-    std::wstring out = L"\"";
-    std::size_t slashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++slashes;
-            continue;
-        }
-        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
-        slashes = 0;
-        out += c;
-    }
-    out.append(slashes * 2, L'\\');
-    return out + L"\"";
 }
 
 // Ctrl+C is pressed once a temporary appears in folder or, with folder null,

@@ -104,8 +104,8 @@ TEST_P(Gp4InfoStates, FollowTheNumberOfEntries) {
              EXPECT_EQ(e.BDelete->isEnabled(), c.del);
              EXPECT_TRUE(e.BAdd->isEnabled());
              for (int i = 0; i < static_cast<int>(c.entries.size()); ++i) {
-                 EXPECT_EQ(FromQt(e.SGGP4Info->Cell(0, i)), c.entries[i].first);
-                 EXPECT_EQ(FromQt(e.SGGP4Info->Cell(1, i)), c.entries[i].second);
+                 EXPECT_EQ(FromQt(e.SGGP4Info->Cell(0, i)), At(c.entries, i).first);
+                 EXPECT_EQ(FromQt(e.SGGP4Info->Cell(1, i)), At(c.entries, i).second);
              }
              if (c.entries.empty()) {
                  EXPECT_TRUE(e.SGGP4Info->Cell(0, 0).isEmpty());

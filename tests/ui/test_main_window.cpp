@@ -9,6 +9,7 @@
 #include "core/base/Messages.h"
 #include "core/base/PathRules.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "ui/FileDropTarget.h"
 #include "ui/FileNameEdit.h"
 #include "ui/ProgramIcon.h"

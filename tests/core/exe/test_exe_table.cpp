@@ -52,11 +52,11 @@ ExeLayout StandardLayout() {
         for (int i = 0; i < pairs; ++i)
             bumps.emplace_back(static_cast<std::uint16_t>(100 * k + i),
                                static_cast<std::uint16_t>(60000 + i));
-        layout.records[k] = MakeRecord(static_cast<std::uint8_t>(k * 13), bumps);
-        layout.address[k] = static_cast<std::uint32_t>(at + kGp4ExeImageBase);
-        layout.blobs.push_back({at, layout.records[k]});
-        layout.blobs.push_back({at + layout.records[k].size(), {0xAB, 0xCD, 0xEF, 0x12}});
-        at += layout.records[k].size() + 4;
+        At(layout.records, k) = MakeRecord(static_cast<std::uint8_t>(k * 13), bumps);
+        At(layout.address, k) = static_cast<std::uint32_t>(at + kGp4ExeImageBase);
+        layout.blobs.push_back({at, At(layout.records, k)});
+        layout.blobs.push_back({at + At(layout.records, k).size(), {0xAB, 0xCD, 0xEF, 0x12}});
+        at += At(layout.records, k).size() + 4;
     }
     return layout;
 }
@@ -71,7 +71,7 @@ void WriteExe(const std::string& path, const ExeLayout& layout, std::uint64_t si
     std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
     fileio::Bytes table(kGp4ExeTableSize);
     for (int k = 1; k <= kTrackCount; ++k)
-        fileio::StoreU32(&table[4 * (k - 1)], layout.address[k]);
+        fileio::StoreU32(&table[4 * static_cast<std::size_t>(k - 1)], At(layout.address, k));
     out.seekp(static_cast<std::streamoff>(kGp4ExeTableOffset));
     out.write(reinterpret_cast<const char*>(table.data()),
               static_cast<std::streamsize>(table.size()));
@@ -88,13 +88,13 @@ void WriteExe(const std::string& path, const ExeLayout& layout, std::uint64_t si
 TrackTableArray Sentinel() {
     TrackTableArray t;
     for (int k = 0; k <= kTrackCount; ++k)
-        t[k] = {1000 + k, 2000 + k};
+        At(t, k) = {1000 + k, 2000 + k};
     return t;
 }
 
 bool SameTable(const TrackTableArray& a, const TrackTableArray& b) {
     for (int k = 1; k <= kTrackCount; ++k)
-        if (a[k].offset != b[k].offset || a[k].length != b[k].length)
+        if (At(a, k).offset != At(b, k).offset || At(a, k).length != At(b, k).length)
             return false;
     return true;
 }
@@ -125,11 +125,11 @@ TEST_F(ExeTable, ReadsTheOffsetsAndLengthsOfAll17Records) {
     WriteExe(exe, layout);
     ASSERT_TRUE(ReadExeTrackTable(exe));
     for (int k = 1; k <= kTrackCount; ++k) {
-        EXPECT_EQ(kestrum::TrackTable[k].offset,
-                  static_cast<std::int32_t>(layout.address[k] - kGp4ExeImageBase))
+        EXPECT_EQ(At(kestrum::TrackTable, k).offset,
+                  static_cast<std::int32_t>(At(layout.address, k) - kGp4ExeImageBase))
             << "track " << k;
-        EXPECT_EQ(kestrum::TrackTable[k].length,
-                  static_cast<std::int32_t>(layout.records[k].size()))
+        EXPECT_EQ(At(kestrum::TrackTable, k).length,
+                  static_cast<std::int32_t>(At(layout.records, k).size()))
             << "track " << k;
     }
     EXPECT_EQ(kestrum::TrackTable[kTrackCount].length, 318); // five bump pairs
@@ -146,7 +146,8 @@ void PrintTo(const SizeChange& c, std::ostream* os) {
 class ExeOfAnotherSize : public ExeTable, public ::testing::WithParamInterface<SizeChange> {};
 
 TEST_P(ExeOfAnotherSize, IsRefusedAndTheTableKeepsItsContents) {
-    WriteExe(exe, StandardLayout(), kGp4ExeSize + GetParam().bytes);
+    WriteExe(exe, StandardLayout(),
+             static_cast<std::uint64_t>(static_cast<std::int64_t>(kGp4ExeSize) + GetParam().bytes));
     EXPECT_FALSE(ReadExeTrackTable(exe));
     EXPECT_TRUE(SameTable(kestrum::TrackTable, Sentinel()));
 }
@@ -272,7 +273,8 @@ class CreateFromExe : public ::testing::Test {
         return rec ? *rec : fileio::Bytes{};
     }
     fileio::Bytes Tagged(int track) const {
-        return Joined({fileio::Bytes(kMagicTag.begin(), kMagicTag.end()), layout.records[track]});
+        return Joined(
+            {fileio::Bytes(kMagicTag.begin(), kMagicTag.end()), At(layout.records, track)});
     }
 
     RecordingUi ui;

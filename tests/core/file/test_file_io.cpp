@@ -1,6 +1,7 @@
 // The file layer: error codes and the atomic replacement.
 #include "core/base/IoError.h"
 #include "core/file/FileIO.h"
+#include "core/file/FileReplace.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,14 +62,14 @@ TEST(FileLayer, BlockReadsAndWritesAreLittleEndian) {
     EXPECT_EQ(ReadBytes(dir / "f"), (fileio::Bytes{0x44, 0x33, 0x22, 0x11, 0, 0, 0xCD}));
 }
 
-TEST(FileLayer, ReplaceFileAtomicallyCreatesReplacesAndCleansUp) {
+TEST(FileLayer, AnOutputIsCreatedReplacedAndLeavesNoTemporary) {
     TempDir dir;
-    fileio::ReplaceFileAtomically(dir / "new", std::string("abc"));
+    fileio::WriteOutput(dir / "new", std::string("abc"), {});
     EXPECT_EQ(ReadText(dir / "new"), "abc");
 #ifndef _WIN32 // Windows has attributes instead of permission bits
     ::chmod((dir / "new").c_str(), 0640);
 #endif
-    fileio::ReplaceFileAtomically(dir / "new", std::string("xy"));
+    fileio::WriteOutput(dir / "new", std::string("xy"), {});
     EXPECT_EQ(ReadText(dir / "new"), "xy");
 #ifndef _WIN32
     struct stat st;
@@ -76,10 +77,9 @@ TEST(FileLayer, ReplaceFileAtomicallyCreatesReplacesAndCleansUp) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 #endif
 
-    EXPECT_EQ(IoCodeOf([&] { fileio::ReplaceFileAtomically(dir / "no/such", std::string("a")); }),
-              2);
+    EXPECT_EQ(IoCodeOf([&] { fileio::WriteOutput(dir / "no/such", std::string("a"), {}); }), 2);
     std::filesystem::create_directory(dir / "sub");
-    EXPECT_EQ(IoCodeOf([&] { fileio::ReplaceFileAtomically(dir / "sub", std::string("a")); }), 5);
+    EXPECT_EQ(IoCodeOf([&] { fileio::WriteOutput(dir / "sub", std::string("a"), {}); }), 5);
     int entries = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.Path()))
         ++entries;
@@ -92,7 +92,7 @@ TEST(FileLayer, ExistenceCopyRemoveAndWritableBit) {
     EXPECT_TRUE(fileio::DirectoryExists(dir.Path()));
     EXPECT_FALSE(fileio::FileExists(""));
     WriteBytes(dir / "a", {9, 8});
-    fileio::CopyFileOver(dir / "a", dir / "b");
+    fileio::WriteOutput(dir / "b", fileio::ReadWholeFile(dir / "a"), {});
     EXPECT_EQ(ReadBytes(dir / "b"), (fileio::Bytes{9, 8}));
 #ifndef _WIN32 // Windows has attributes instead of permission bits
     ::chmod((dir / "a").c_str(), 0444);

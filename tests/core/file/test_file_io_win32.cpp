@@ -4,7 +4,9 @@
 #include "core/base/IoError.h"
 #include "core/base/PathRules.h"
 #include "core/file/FileIO.h"
+#include "core/file/FileReplace.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WinCommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +16,6 @@
 #include <windows.h>
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
 
 DWORD Attributes(const std::string& path) {
     return ::GetFileAttributesW(Wide(path).c_str());
@@ -62,16 +56,18 @@ TEST(Win32FileLayer, ArchiveOnlyClearsReadOnlyHiddenAndSystem) {
     EXPECT_EQ(CodeOf([&] { fileio::SetArchiveOnly(dir / "none.dat"); }), 2);
 }
 
-TEST(Win32FileLayer, ReplacingAReadOnlyHiddenFileKeepsItHiddenButWritable) {
+TEST(Win32FileLayer, AReplacedHiddenFileStaysHiddenAndAReadOnlyOneIsKept) {
     TempDir dir;
     WriteBytes(dir / "t.dat", {1, 2, 3});
+    ASSERT_TRUE(::SetFileAttributesW(Wide(dir / "t.dat").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    fileio::WriteOutput(dir / "t.dat", std::string("new"), {});
+    EXPECT_EQ(ReadText(dir / "t.dat"), "new");
+    EXPECT_NE(Attributes(dir / "t.dat") & FILE_ATTRIBUTE_HIDDEN, 0u);
+
     ASSERT_TRUE(::SetFileAttributesW(Wide(dir / "t.dat").c_str(),
                                      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-    fileio::ReplaceFileAtomically(dir / "t.dat", std::string("new"));
+    EXPECT_EQ(CodeOf([&] { fileio::WriteOutput(dir / "t.dat", std::string("x"), {}); }), 5);
     EXPECT_EQ(ReadText(dir / "t.dat"), "new");
-    const DWORD a = Attributes(dir / "t.dat");
-    EXPECT_NE(a & FILE_ATTRIBUTE_HIDDEN, 0u);
-    EXPECT_EQ(a & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"t.dat"});
 }
 
@@ -83,7 +79,7 @@ TEST(Win32FileLayer, AFileHeldOpenByAnotherProgramStaysAsItWas) {
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     EXPECT_EQ(CodeOf([&] { fileio::BinaryFile f(dir / "t.dat", fileio::Access::ReadOnly); }), 5);
-    EXPECT_EQ(CodeOf([&] { fileio::ReplaceFileAtomically(dir / "t.dat", std::string("x")); }), 5);
+    EXPECT_EQ(CodeOf([&] { fileio::WriteOutput(dir / "t.dat", std::string("x"), {}); }), 5);
     ::CloseHandle(other);
     EXPECT_EQ(ReadBytes(dir / "t.dat"), (fileio::Bytes{1, 2, 3}));
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"t.dat"}) << "the temporary file is removed";
@@ -93,7 +89,7 @@ TEST(Win32FileLayer, NamesAreUtf8AndReachTheSystemAsWideCharacters) {
     TempDir dir;
     const std::string name = dir / "Str\xC3\xA4\xC3\x9F"
                                    "e \xE2\x82\xAC.dat"; // Sträße €.dat
-    fileio::ReplaceFileAtomically(name, std::string("abc"));
+    fileio::WriteOutput(name, std::string("abc"), {});
     EXPECT_NE(Attributes(name), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(fileio::FileExists(name));
     EXPECT_EQ(fileio::FileSize(name), 3u);
@@ -102,8 +98,7 @@ TEST(Win32FileLayer, NamesAreUtf8AndReachTheSystemAsWideCharacters) {
     EXPECT_FALSE(fileio::FileExists(name));
     // Bytes that are not UTF-8 name no file.
     EXPECT_FALSE(fileio::FileExists(dir / "\xFF.dat"));
-    EXPECT_EQ(CodeOf([&] { fileio::ReplaceFileAtomically(dir / "\xFF.dat", std::string("x")); }),
-              3);
+    EXPECT_EQ(CodeOf([&] { fileio::WriteOutput(dir / "\xFF.dat", std::string("x"), {}); }), 3);
 }
 
 TEST(Win32FileLayer, PathsLongerThanMaxPathWork) {
@@ -114,7 +109,7 @@ TEST(Win32FileLayer, PathsLongerThanMaxPathWork) {
         ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + Wide(folder)).c_str(), nullptr)) << folder;
     }
     const std::string file = folder + "\\track.dat";
-    fileio::ReplaceFileAtomically(file, std::string("long"));
+    fileio::WriteOutput(file, std::string("long"), {});
     EXPECT_TRUE(fileio::FileExists(file));
     EXPECT_EQ(fileio::ReadWholeFile(file), (fileio::Bytes{'l', 'o', 'n', 'g'}));
     fileio::RemoveFile(file);

@@ -9,6 +9,7 @@
 #include "core/ini/IniFile.h"
 #include "core/track/TrackCheck.h"
 #include "core/track/TrackFile.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestSupport.h"
 

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/base/Utf8.h"
 #include "core/file/FileIO.h"
+#include "core/file/FileReplace.h"
 #include "core/file/Session.h"
 #include "tests/support/TestSupport.h"
 
@@ -200,7 +201,7 @@ TEST(SessionProbes, TellWhatCanBeWritten) {
     EXPECT_FALSE(fileio::CanCreateFilesIn(""));
     const std::string file = dir / "torvex4.ini";
     EXPECT_FALSE(fileio::CanWriteFile(file));
-    fileio::ReplaceFileAtomically(file, std::string("[config]\n"));
+    fileio::WriteOutput(file, std::string("[config]\n"), {});
     EXPECT_TRUE(fileio::CanWriteFile(file));
     // The probe leaves nothing behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),

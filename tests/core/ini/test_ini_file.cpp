@@ -341,7 +341,7 @@ TEST_F(SettingsFile, LoadsTheConfigAndTheDescriptionsDesc1ToDesc139) {
     EXPECT_EQ(kestrum::DescriptionTable[1], "text 1");
     EXPECT_EQ(kestrum::DescriptionTable[139], "text 139");
     for (int k = 1; k <= 139; ++k)
-        ASSERT_EQ(kestrum::DescriptionTable[k], "text " + std::to_string(k));
+        ASSERT_EQ(At(kestrum::DescriptionTable, k), "text " + std::to_string(k));
 }
 
 TEST_F(SettingsFile, DescriptionsAreCutTo255Characters) {
@@ -366,7 +366,7 @@ TEST_F(SettingsFile, WithoutAFileEverythingIsEmpty) {
     EXPECT_EQ(kestrum::Gp4ExePath, "");
     EXPECT_EQ(kestrum::LastDir, "");
     for (int k = 1; k <= 139; ++k)
-        ASSERT_EQ(kestrum::DescriptionTable[k], "");
+        ASSERT_EQ(At(kestrum::DescriptionTable, k), "");
     EXPECT_FALSE(fileio::FileExists(UserFile()));
 }
 

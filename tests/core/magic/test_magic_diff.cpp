@@ -64,7 +64,6 @@ TEST(MagicRecordDecode, ValuesAndPairsOfTheBytes) {
     EXPECT_EQ(r.values[36], 65535);
     // The terminator is never a pair, even after a pair of 0xFFFF words.
     EXPECT_EQ(r.bumps, (Pairs{{5, 7}, {65535, 65535}}));
-    EXPECT_THROW(DecodeMagicRecord(fileio::Bytes(kMagicFixedSize - 1, 0)), std::invalid_argument);
     // Half a pair before the end is not a pair.
     EXPECT_TRUE(DecodeMagicRecord(fileio::Bytes(kMagicFixedSize + 3, 0)).bumps.empty());
 }
@@ -76,9 +75,17 @@ TEST(MagicRecordDecode, GroupOfEveryLineFollowsTheLayout) {
         {78, 'H'}, {81, 'H'}, {82, 'I'}, {101, 'I'}, {102, 'J'}, {139, 'J'}};
     for (const auto& [line, group] : edges)
         EXPECT_EQ(GroupOfLine(line).name, group) << line;
-    EXPECT_THROW(GroupOfLine(0), std::out_of_range);
-    EXPECT_THROW(GroupOfLine(140), std::out_of_range);
 }
+
+// Where assertions are live (the sanitizer and fuzz builds), a caller that
+// breaks a precondition stops at once instead of reading past the bytes.
+#ifndef NDEBUG
+TEST(MagicRecordDecodeDeathTest, PreconditionsStopTheProgram) {
+    EXPECT_DEATH(DecodeMagicRecord(fileio::Bytes(kMagicFixedSize - 1, 0)), "fixed part");
+    EXPECT_DEATH(GroupOfLine(0), "numbered 1 to 139");
+    EXPECT_DEATH(GroupOfLine(140), "numbered 1 to 139");
+}
+#endif
 
 TEST(MagicDiff, ValuesInLineOrder) {
     MagicRecord a, b;

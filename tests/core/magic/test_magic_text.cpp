@@ -283,7 +283,7 @@ TEST(MagicRoundTrip, CompileWriteCompileGivesTheSameBytes) {
         for (std::size_t i = 4; i < 4 + kMagicFixedSize; ++i)
             original[i] = static_cast<std::uint8_t>(rng());
         DescriptionArray d{};
-        d[trial % 139 + 1] = "some; text, with separators";
+        At(d, trial % 139 + 1) = "some; text, with separators";
         EXPECT_EQ(Compile(Format(original, d)), original) << "trial " << trial;
     }
 }

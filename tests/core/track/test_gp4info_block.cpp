@@ -8,6 +8,7 @@
 #include "core/track/TrackFile.h"
 #include "core/track/TrackShape.h"
 #include "tests/oracle/GP4InfoPlan.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

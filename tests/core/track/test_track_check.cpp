@@ -1,6 +1,7 @@
 // Checking and repairing a track file's checksum and header word at 8.
 #include "core/base/IoError.h"
 #include "core/track/TrackCheck.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

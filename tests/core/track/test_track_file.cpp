@@ -5,6 +5,7 @@
 #include "core/magic/MagicLayout.h"
 #include "core/track/TrackFile.h"
 #include "tests/oracle/InsertionPlan.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

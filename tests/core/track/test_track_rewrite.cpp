@@ -12,6 +12,7 @@
 #include "core/track/TrackRewrite.h"
 #include "tests/oracle/GP4InfoPlan.h"
 #include "tests/oracle/InsertionPlan.h"
+#include "tests/oracle/TrackCheckOracle.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,8 +190,9 @@ TEST(StreamedRewrite, TheGP4InfoWriteMatchesTheBlockBuiltInMemory) {
         WriteBytes(track, original);
         kestrum::GP4InfoList.Clear();
         EXPECT_EQ(ReadGP4Info(track), withBlock);
-        const std::uint64_t position = static_cast<std::uint64_t>(
-            withBlock ? kestrum::GP4InfoPos : original.size() - kChecksumSize);
+        const std::uint64_t position =
+            static_cast<std::uint64_t>(withBlock ? static_cast<std::uint64_t>(kestrum::GP4InfoPos)
+                                                 : original.size() - kChecksumSize);
         kestrum::GP4InfoList.SetValue("c", "3");
         const NameValueList list = kestrum::GP4InfoList;
         ASSERT_TRUE(WriteGP4Info(track));
