@@ -13,6 +13,7 @@
 #include "core/track/TrackShape.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 // an older backup, never the track itself or the magic text file, with the
 // track's permission bits (the owner's write bit added, so that the next
 // backup may replace it). Copied through one buffer.
-bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
+bool MakeBackup(const std::string& trackPath, const std::vector<std::string>& inputs,
                 const fileio::LockedTrack& track) {
     const std::string backup = BackupPathFor(trackPath);
     const auto id = fileio::IdOf(backup);
@@ -32,7 +33,7 @@ bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
     }
     try {
         fileio::OutputOptions options;
-        options.inputs = {trackPath, magicTextPath};
+        options.inputs = inputs;
         options.mode = fileio::PermissionBits(trackPath) | 0200u;
         fileio::WriteOutput(
             backup,
@@ -56,19 +57,13 @@ bool MakeBackup(const std::string& trackPath, const std::string& magicTextPath,
     return true;
 }
 
-} // namespace
-
-bool InsertMagicData(const std::string& magicTextPath, const std::string& trackPath) {
-    for (const std::string& path : {magicTextPath, trackPath})
-        if (!fileio::FileExists(path)) {
-            Ui().ShowMessage(MessageType::Error, msg::kFileNotFound, path);
-            return false;
-        }
-    BusyCursor busy;
-
-    auto record = CompileMagicTextFile(magicTextPath);
-    if (!record)
-        return false;
+// The insertion of taggedRecord under the track's lock; inputs are the files
+// the backup must never replace (the track and the file the record came from).
+bool InsertUnderLock(std::span<const std::uint8_t> taggedRecord, const std::string& trackPath,
+                     const std::vector<std::string>& inputs) {
+    assert(taggedRecord.size() >= kMagicTag.size() + kMagicMinRecordSize &&
+           std::equal(kMagicTag.begin(), kMagicTag.end(), taggedRecord.begin()) &&
+           "a record to insert starts with its tag and its fixed part");
 
     // Held from the read to the rename: another writer waits, then works on
     // the new file.
@@ -90,18 +85,43 @@ bool InsertMagicData(const std::string& magicTextPath, const std::string& trackP
             locked.ReadAt(at, tag, sizeof tag);
             return std::equal(kMagicTag.begin(), kMagicTag.end(), tag);
         },
-        record->size());
+        taggedRecord.size());
     if (!decision) {
         Ui().ShowRefusal(decision.refusal().About(trackPath));
         return false;
     }
 
-    if (Ui().BackupWanted() && !MakeBackup(trackPath, magicTextPath, locked))
+    if (Ui().BackupWanted() && !MakeBackup(trackPath, inputs, locked))
         return false;
 
     // Streamed from the old file: the head, the record, the tail, the
     // checksum computed on the way.
-    StreamTrackRewrite(locked, InsertionRewrite(*decision, *record));
+    StreamTrackRewrite(locked, InsertionRewrite(*decision, taggedRecord));
     Ui().SetStatusText(msg::kDone);
     return true;
+}
+
+} // namespace
+
+bool InsertMagicRecord(std::span<const std::uint8_t> taggedRecord, const std::string& trackPath) {
+    if (!fileio::FileExists(trackPath)) {
+        Ui().ShowMessage(MessageType::Error, msg::kFileNotFound, trackPath);
+        return false;
+    }
+    BusyCursor busy;
+    return InsertUnderLock(taggedRecord, trackPath, {trackPath});
+}
+
+bool InsertMagicData(const std::string& magicTextPath, const std::string& trackPath) {
+    for (const std::string& path : {magicTextPath, trackPath})
+        if (!fileio::FileExists(path)) {
+            Ui().ShowMessage(MessageType::Error, msg::kFileNotFound, path);
+            return false;
+        }
+    BusyCursor busy;
+
+    auto record = CompileMagicTextFile(magicTextPath);
+    if (!record)
+        return false;
+    return InsertUnderLock(*record, trackPath, {trackPath, magicTextPath});
 }

@@ -330,4 +330,39 @@ inline constexpr const char* kProgramVersion = "Torvex - 4 version " TORVEX_VERS
 inline constexpr const char* kAuthorLine = "The Torvex-4 developers, 2026";
 inline constexpr const char* kCredits = "Thanks to : \n\nthe GP4 modding community\nevery tester";
 
+// The editable magic record (the magic data editor, torvex4-cli set).
+// %d: the value line; %lld: the lowest and the highest value it holds; %s: the text refused.
+inline constexpr const char* kValueRefused =
+    "Line %d holds a whole number from %lld to %lld: \"%s\" is not one.";
+// %d: the line asked for; %d: the number of value lines.
+inline constexpr const char* kNoValueLine =
+    "There is no value line %d: the value lines are numbered 1 to %d.";
+// %s: the text refused.
+inline constexpr const char* kBumpWordRefused =
+    "A bump word is a whole number from 0 to 65534: \"%s\" is not one.";
+inline constexpr const char* kBumpWordIsTerminator =
+    "A bump word cannot be 65535 (0xFFFF): the game ends the bump table at that word, and every "
+    "pair after it would be lost.";
+// %d: the line of the pasted text or file; %s: why it was refused.
+inline constexpr const char* kBumpPairLineRefused = "Line %d of the bump pairs: %s";
+// %s: the line's text.
+inline constexpr const char* kBumpPairForm = "\"%s\" is not a pair of bump words \"first,second\".";
+// %llu: the pair asked for (from 1); %llu: the pairs in the table.
+inline constexpr const char* kNoBumpPair =
+    "There is no bump pair %llu: the table holds %llu pairs.";
+inline constexpr const char* kBumpInsertPastEnd =
+    "Pairs cannot be inserted before pair %llu: the table holds %llu pairs.";
+// torvex4-cli set.
+inline constexpr const char* kCliSet =
+    "Change values of the record stored in a track file, or its bump table, in place";
+inline constexpr const char* kCliArgSetChanges =
+    "LINE=VALUE: line 1 to 139 takes VALUE (decimal, $hex or 0x hex, within the line's range)";
+inline constexpr const char* kCliOptBumps =
+    "Replace the bump table by the pairs of this file, one \"first,second\" line each";
+// %s: the argument given.
+inline constexpr const char* kCliSetBadChange =
+    "a change is LINE=VALUE with LINE a value line from 1 to 139: %s";
+// %d: the line.
+inline constexpr const char* kCliSetLineTwice = "line %d is given more than once";
+inline constexpr const char* kCliSetNothing = "give at least one LINE=VALUE or --bumps FILE";
 } // namespace msg

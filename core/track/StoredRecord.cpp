@@ -50,25 +50,29 @@ std::span<const std::uint8_t> FindStoredRecord(std::span<const std::uint8_t> tra
                          static_cast<std::size_t>(place->size));
 }
 
-Refusable<std::optional<fileio::Bytes>> ReadStoredRecord(const std::string& trackPath) {
-    fileio::BinaryFile file(trackPath, fileio::Access::ReadOnly);
-    const std::uint64_t size = file.Size();
+Refusable<std::optional<fileio::Bytes>>
+ReadStoredRecord(std::uint64_t size, const ReadTrackBytes& read, const std::string& trackPath) {
     if (std::optional<Refusal> refusal = FileSizeRefusal(size, FileLimit::Track, trackPath))
         return std::move(*refusal);
-    const ReadTrackBytes read = [&](std::uint64_t pos, void* out, std::size_t n) {
-        file.ReadAt(pos, out, n);
-    };
     try {
         const std::optional<StoredRecordPlace> place = LocateStoredRecord(size, read);
         if (!place)
             return std::optional<fileio::Bytes>();
         fileio::Bytes record(static_cast<std::size_t>(place->size));
         read(place->start, record.data(), record.size());
-        file.Close();
         return std::optional<fileio::Bytes>(std::move(record));
     } catch (const IoError& e) {
         if (!e.Path().empty())
             throw;
         throw IoError(e.Code(), trackPath); // the bytes ran out: say in which file
     }
+}
+
+Refusable<std::optional<fileio::Bytes>> ReadStoredRecord(const std::string& trackPath) {
+    fileio::BinaryFile file(trackPath, fileio::Access::ReadOnly);
+    Refusable<std::optional<fileio::Bytes>> record = ReadStoredRecord(
+        file.Size(), [&](std::uint64_t pos, void* out, std::size_t n) { file.ReadAt(pos, out, n); },
+        trackPath);
+    file.Close();
+    return record;
 }

@@ -31,3 +31,7 @@ std::span<const std::uint8_t> FindStoredRecord(std::span<const std::uint8_t> tra
 // word, the tag and the record itself; nothing when it holds none. A file
 // larger than 4 GiB is refused by its size before it is read.
 Refusable<std::optional<fileio::Bytes>> ReadStoredRecord(const std::string& trackPath);
+// The same for a file of size bytes already open (a locked track), read
+// through read; trackPath names it in the messages.
+Refusable<std::optional<fileio::Bytes>>
+ReadStoredRecord(std::uint64_t size, const ReadTrackBytes& read, const std::string& trackPath);
