@@ -57,7 +57,8 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >"$log" 2>&1 &
   pid=$!
   on_exit kill "$pid"
-  for _ in $(seq 1 100); do
+  # A loaded machine may take its time: up to a minute.
+  for _ in $(seq 1 600); do
     number=$(tr -dc 0-9 <"$number_file")
     [ -z "$number" ] || break
     kill -0 "$pid" 2>/dev/null || break
@@ -65,7 +66,8 @@ start_display() {
   done
   if [ -z "$number" ]; then
     [ "$log" = /dev/null ] || cat "$log" >&2
-    die "Xvfb did not start"
+    kill -0 "$pid" 2>/dev/null || die "Xvfb ended without a display"
+    die "Xvfb gave no display within a minute"
   fi
   export DISPLAY=:$number
 }
