@@ -79,13 +79,6 @@ std::uint64_t FileSize(const std::string& path);
 // The whole file, opened for reading only.
 Bytes ReadWholeFile(const std::string& path);
 
-void RemoveFile(const std::string& path);
-
-// Makes a file writable by its owner. On Windows this sets the attributes to
-// "archive only" (read-only, hidden and system cleared); POSIX has no hidden
-// or system attribute, so only the owner's write bit is added.
-void SetArchiveOnly(const std::string& path);
-
 // Standard output as a command leaves it. Once at the start of a program
 // that prints: a write to a pipe whose reader has gone then fails instead of
 // ending the process (POSIX ignores SIGPIPE), so that the command finishes
@@ -98,8 +91,6 @@ enum class OutputEnd { Written, ReaderGone };
 // the system's reason is no longer known: a short write).
 OutputEnd FlushStandardOutput(const std::string& name);
 
-// The process's current folder, ending in a separator.
-std::string CurrentDirectory();
 // The full path of the running program's own file.
 std::string ProgramFilePath();
 

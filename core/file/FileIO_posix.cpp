@@ -289,29 +289,6 @@ std::uint64_t FileSize(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-void RemoveFile(const std::string& path) {
-    if (::unlink(path.c_str()) != 0)
-        Fail(path);
-}
-
-void SetArchiveOnly(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        Fail(path);
-    if ((st.st_mode & S_IWUSR) == 0 && ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
-        Fail(path);
-}
-
-std::string CurrentDirectory() {
-    char buf[PATH_MAX];
-    if (::getcwd(buf, sizeof buf) == nullptr)
-        Fail(".");
-    std::string dir = buf;
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
-}
-
 std::string ProgramFilePath() {
     char buf[PATH_MAX];
     ssize_t len = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

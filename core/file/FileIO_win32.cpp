@@ -378,38 +378,6 @@ std::uint64_t FileSize(const std::string& path) {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-void RemoveFile(const std::string& path) {
-    const std::wstring wide = Widen(path);
-    if (wide.empty())
-        Fail(path, ERROR_FILE_NOT_FOUND);
-    if (!::DeleteFileW(wide.c_str()))
-        Fail(path);
-}
-
-void SetArchiveOnly(const std::string& path) {
-    const std::wstring wide = Widen(path);
-    if (wide.empty())
-        Fail(path, ERROR_FILE_NOT_FOUND);
-    if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES)
-        Fail(path);
-    if (!::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_ARCHIVE))
-        Fail(path);
-}
-
-std::string CurrentDirectory() {
-    const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
-    if (n == 0)
-        Fail(".");
-    std::wstring buf(n, L'\0');
-    const DWORD got = ::GetCurrentDirectoryW(n, buf.data());
-    if (got == 0 || got >= n)
-        Fail(".");
-    std::string dir = Narrow(buf.data(), got);
-    if (dir.empty() || (dir.back() != '\\' && dir.back() != '/'))
-        dir += '\\';
-    return dir;
-}
-
 std::string ProgramFilePath() {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {

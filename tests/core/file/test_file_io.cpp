@@ -86,7 +86,7 @@ TEST(FileLayer, AnOutputIsCreatedReplacedAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 2) << "no temporary file left behind";
 }
 
-TEST(FileLayer, ExistenceCopyRemoveAndWritableBit) {
+TEST(FileLayer, FilesAndFoldersExist) {
     TempDir dir;
     EXPECT_FALSE(fileio::FileExists(dir.Path()));
     EXPECT_TRUE(fileio::DirectoryExists(dir.Path()));
@@ -94,14 +94,7 @@ TEST(FileLayer, ExistenceCopyRemoveAndWritableBit) {
     WriteBytes(dir / "a", {9, 8});
     fileio::WriteOutput(dir / "b", fileio::ReadWholeFile(dir / "a"), {});
     EXPECT_EQ(ReadBytes(dir / "b"), (fileio::Bytes{9, 8}));
-#ifndef _WIN32 // Windows has attributes instead of permission bits
-    ::chmod((dir / "a").c_str(), 0444);
-    fileio::SetArchiveOnly(dir / "a");
-    struct stat st;
-    ::stat((dir / "a").c_str(), &st);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
-#endif
-    fileio::RemoveFile(dir / "b");
-    EXPECT_FALSE(fileio::FileExists(dir / "b"));
-    EXPECT_EQ(IoCodeOf([&] { fileio::RemoveFile(dir / "b"); }), 2);
+    EXPECT_TRUE(fileio::FileExists(dir / "b"));
+    EXPECT_FALSE(fileio::DirectoryExists(dir / "b"));
+    EXPECT_FALSE(fileio::FileExists(dir / "c"));
 }

@@ -43,19 +43,6 @@ constexpr DWORD kHiddenSystemReadOnly =
 
 } // namespace
 
-TEST(Win32FileLayer, ArchiveOnlyClearsReadOnlyHiddenAndSystem) {
-    TempDir dir;
-    WriteBytes(dir / "t.dat", {1, 2, 3});
-    ASSERT_TRUE(::SetFileAttributesW(Wide(dir / "t.dat").c_str(), kHiddenSystemReadOnly));
-
-    fileio::SetArchiveOnly(dir / "t.dat");
-    EXPECT_EQ(Attributes(dir / "t.dat"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
-    fileio::BinaryFile f(dir / "t.dat", fileio::Access::ReadWrite);
-    f.WriteU16(0, 0xBEEF);
-    EXPECT_EQ(f.ReadU16(0), 0xBEEF);
-    EXPECT_EQ(CodeOf([&] { fileio::SetArchiveOnly(dir / "none.dat"); }), 2);
-}
-
 TEST(Win32FileLayer, AReplacedHiddenFileStaysHiddenAndAReadOnlyOneIsKept) {
     TempDir dir;
     WriteBytes(dir / "t.dat", {1, 2, 3});
@@ -94,7 +81,7 @@ TEST(Win32FileLayer, NamesAreUtf8AndReachTheSystemAsWideCharacters) {
     EXPECT_TRUE(fileio::FileExists(name));
     EXPECT_EQ(fileio::FileSize(name), 3u);
     EXPECT_EQ(fileio::ReadWholeFile(name), (fileio::Bytes{'a', 'b', 'c'}));
-    fileio::RemoveFile(name);
+    ASSERT_TRUE(::DeleteFileW(Wide(name).c_str()));
     EXPECT_FALSE(fileio::FileExists(name));
     // Bytes that are not UTF-8 name no file.
     EXPECT_FALSE(fileio::FileExists(dir / "\xFF.dat"));
@@ -112,7 +99,7 @@ TEST(Win32FileLayer, PathsLongerThanMaxPathWork) {
     fileio::WriteOutput(file, std::string("long"), {});
     EXPECT_TRUE(fileio::FileExists(file));
     EXPECT_EQ(fileio::ReadWholeFile(file), (fileio::Bytes{'l', 'o', 'n', 'g'}));
-    fileio::RemoveFile(file);
+    ASSERT_TRUE(::DeleteFileW((L"\\\\?\\" + Wide(file)).c_str()));
     // The scratch folder's clean-up does not reach that deep: climb out by hand.
     while (folder.size() > dir.Path().size()) {
         ASSERT_TRUE(::RemoveDirectoryW((L"\\\\?\\" + Wide(folder)).c_str())) << folder;
@@ -131,9 +118,6 @@ TEST(Win32FileLayer, FoldersAndTheRunningProgram) {
     fileio::CreateDirectories(dir.Path() + "\\a\\b");
     WriteBytes(dir / "file", {1});
     EXPECT_EQ(CodeOf([&] { fileio::CreateDirectories(dir / "file/below"); }), 2);
-    const std::string cwd = fileio::CurrentDirectory();
-    ASSERT_FALSE(cwd.empty());
-    EXPECT_EQ(cwd.back(), '\\');
     EXPECT_EQ(paths::UpperAscii(paths::ExtractFileExt(fileio::ProgramFilePath())), ".EXE");
 }
 
