@@ -547,7 +547,8 @@ void LockedTrack::CommitRewrite(TempFile& temp) {
     // comes back when the replacement fails.
     const bool readOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0;
     try {
-        if (readOnly && !::SetFileAttributesW(target.c_str(), old & ~FILE_ATTRIBUTE_READONLY))
+        if (readOnly && !::SetFileAttributesW(target.c_str(),
+                                              old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
             Fail(path_);
         temp.Commit(0);
     } catch (...) {
