@@ -537,9 +537,7 @@ TEST_P(MagicEditorClosing, ClosingWithChangesAsks) {
     }
     if (Magic().isVisible()) {
         // Undone to the record as opened, the window closes without a question.
-        Magic().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Magic()));
-        QTest::keyClick(Magic().TVValues, Qt::Key_Z, Qt::ControlModifier);
+        Magic().Undo1->trigger();
         ASSERT_FALSE(Magic().isWindowModified());
         Magic().close();
         EXPECT_FALSE(Magic().isVisible());
