@@ -165,18 +165,17 @@ void TFEditMagic::BuildControls() {
     LStatus = new QLabel(this);
     LStatus->setObjectName(QStringLiteral("LStatus"));
 
-    // Filter and reference above the values; the bump table beside them.
+    // The filter above the values, the reference below them; the bump table beside them.
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(LFilter);
     filterRow->addWidget(EFilter, 1);
     filterRow->addWidget(CBOnlyChanged);
-    filterRow->addSpacing(16);
-    filterRow->addWidget(LReference);
-    filterRow->addWidget(BSetReference);
 
     auto* valuesButtons = new QHBoxLayout;
     valuesButtons->addWidget(BResetToReference);
     valuesButtons->addStretch();
+    valuesButtons->addWidget(LReference);
+    valuesButtons->addWidget(BSetReference);
 
     auto* valuesPane = new QWidget(this);
     auto* valuesLayout = new QVBoxLayout(valuesPane);
