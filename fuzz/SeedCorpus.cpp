@@ -225,6 +225,24 @@ int main(int argc, char** argv) {
               "$123456789", "12x",        "0x"})
             c.Add(std::string(t));
     }
+    {
+        // A text, the byte 0, then edits: an opcode (its value modulo 8) and its arguments.
+        Corpus c(root, "edit_record");
+        for (const char* t : {"12", " $FF ", "1,2\r\n3,4\n", "1,65535", "12x", "-0", "0x"})
+            c.Add(std::string(t));
+        const Bytes program{
+            0, 40, 0x0C, 5,                                     // SetValue(40, 65535 + 5): refused
+            0, 40, 0x08, 12,                                    // SetValue(40, 12)
+            2, 0,  3,    1,    0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, // InsertBumps(0, three pairs)
+            3, 2,  0,    2,                                     // RemoveBumps({0, 2})
+            7,                                                  // MarkSaved
+            5, 5,  6,                                           // Undo, Undo, Redo
+            1, 0,  0xFF, 0xFF, 1, 0,                            // SetBump(0, 65535, 1): refused
+            4, 1,  9,    0,    9, 0,                            // ReplaceBumps({9, 9})
+            5, 0,  1,    0x09, 1, 6}; // Undo, SetValue(1, -150), Redo (nothing to redo)
+        c.Add(Concat({fuzz::AsBytes(std::string("7")), Bytes{0}, program}));
+        c.Add(Concat({Bytes{0}, program, program}));
+    }
     std::cout << "seed corpora written to " << root.string() << "\n";
     return 0;
 }

@@ -71,6 +71,7 @@ extern const Subcommand kCreateCommand;
 extern const Subcommand kInfoCommand;
 extern const Subcommand kCheckCommand;
 extern const Subcommand kDiffCommand;
+extern const Subcommand kSetCommand;
 
 // diff's own statuses, as those of diff and cmp.
 inline constexpr int kExitDiffEqual = 0;

@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
 
     // The subcommands, in the order --help lists them.
     const Subcommand* const subcommands[] = {
-        &kInsertCommand, &kExtractCommand, &kCompileCommand, &kTableCommand,
-        &kCreateCommand, &kInfoCommand,    &kCheckCommand,   &kDiffCommand,
+        &kInsertCommand, &kExtractCommand, &kCompileCommand, &kTableCommand, &kCreateCommand,
+        &kInfoCommand,   &kCheckCommand,   &kDiffCommand,    &kSetCommand,
     };
     CommandRun run;
     int troubleStatus = kExitFileProblem;

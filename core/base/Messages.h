@@ -352,6 +352,19 @@ inline constexpr const char* kNoBumpPair =
     "There is no bump pair %llu: the table holds %llu pairs.";
 inline constexpr const char* kBumpInsertPastEnd =
     "Pairs cannot be inserted before pair %llu: the table holds %llu pairs.";
+// torvex4-cli set.
+inline constexpr const char* kCliSet =
+    "Change values of the record stored in a track file, or its bump table, in place";
+inline constexpr const char* kCliArgSetChanges =
+    "LINE=VALUE: line 1 to 139 takes VALUE (decimal, $hex or 0x hex, within the line's range)";
+inline constexpr const char* kCliOptBumps =
+    "Replace the bump table by the pairs of this file, one \"first,second\" line each";
+// %s: the argument given.
+inline constexpr const char* kCliSetBadChange =
+    "a change is LINE=VALUE with LINE a value line from 1 to 139: %s";
+// %d: the line.
+inline constexpr const char* kCliSetLineTwice = "line %d is given more than once";
+inline constexpr const char* kCliSetNothing = "give at least one LINE=VALUE or --bumps FILE";
 
 // Magic data editor (ui/KestrumMagicEditor): the main window's command, the window, the choice
 // of a record and the question on closing.

@@ -98,6 +98,9 @@ Refusable<std::uint16_t> ParseBumpWord(std::string_view text) {
 Refusable<std::vector<MagicBumpPair>> ParseBumpPairs(std::string_view text) {
     std::vector<MagicBumpPair> pairs;
     int lineNumber = 0;
+    // A text editor on Windows may begin the file with a UTF-8 byte order mark.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     while (!text.empty()) {
         ++lineNumber;
         const std::size_t end = text.find('\n');

@@ -44,8 +44,9 @@ inline constexpr std::uint16_t kMaxBumpWord = 0xFFFE; // 65535 ends the table
 Refusable<std::int32_t> ParseValueForLine(int line, std::string_view text);
 // The same for a bump word (0..65534; 65535 refused with why).
 Refusable<std::uint16_t> ParseBumpWord(std::string_view text);
-// Lines "a,b" (blank lines skipped, CR LF or LF) as pairs; refused naming the
-// first bad line. This is the paste format and the --bumps file format.
+// Lines "a,b" (blank lines skipped, CR LF or LF, a UTF-8 byte order mark at
+// the start ignored) as pairs; refused naming the first bad line. This is the
+// paste format and the --bumps file format.
 Refusable<std::vector<MagicBumpPair>> ParseBumpPairs(std::string_view text);
 // The pairs as lines "a,b", each ended by CR LF as in a magic text file (and
 // read back by ParseBumpPairs); empty for no pairs.
@@ -69,6 +70,10 @@ struct MagicChange {
 
 class EditableMagicRecord {
   public:
+    // The record as given. One decoded from a stored table whose terminator
+    // fell on the second word of a pair holds that pair as it was read (its
+    // word 65535 included), so that its bytes stay as they were until the
+    // pair is changed.
     explicit EditableMagicRecord(MagicRecord record = {});
     const MagicRecord& Record() const { return record_; }
     std::int32_t Value(int line) const; // throws std::out_of_range outside 1..139

@@ -183,6 +183,13 @@ TEST(EditableMagicRecord, PairTextsParseLineByLineAndNameTheFirstBadLine) {
     Refusable<std::vector<MagicBumpPair>> ok = ParseBumpPairs("1,2\r\n\r\n 3 , 4\n  \n5,65534");
     ASSERT_TRUE(ok) << ok.refusal().Message();
     EXPECT_EQ(*ok, Pairs({{1, 2}, {3, 4}, {5, 65534}}));
+    // The byte order mark a Windows editor may write first is no part of line 1.
+    Refusable<std::vector<MagicBumpPair>> marked = ParseBumpPairs("\xEF\xBB\xBF"
+                                                                  "7,8\r\n");
+    ASSERT_TRUE(marked) << marked.refusal().Message();
+    EXPECT_EQ(*marked, Pairs({{7, 8}}));
+    EXPECT_FALSE(ParseBumpPairs("7,8\n\xEF\xBB\xBF"
+                                "9,9\n")); // only at the start
     Refusable<std::vector<MagicBumpPair>> none = ParseBumpPairs("");
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
