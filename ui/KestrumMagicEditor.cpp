@@ -242,9 +242,13 @@ void TFEditMagic::Open(LoadedMagic loaded) {
     auto* bumps = new MagicBumpsModel(*record, this);
     filter->SetText(EFilter->text());
     filter->SetOnlyChanged(CBOnlyChanged->isChecked());
+    QItemSelectionModel* oldValuesSelection = TVValues->selectionModel();
+    QItemSelectionModel* oldBumpsSelection = TVBumps->selectionModel();
     TVValues->setModel(filter);
     TVBumps->setModel(bumps);
     // The old models go only now that no view shows them, then the record they read.
+    delete oldValuesSelection;
+    delete oldBumpsSelection;
     delete valuesFilter_;
     delete valuesModel_;
     delete bumpsModel_;

@@ -24,7 +24,9 @@ QVariant MagicBumpsModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const MagicBumpPair& pair = record_.Bumps()[row];
-    return static_cast<uint>(index.column() == ColFirst ? pair.first : pair.second);
+    const uint word = index.column() == ColFirst ? pair.first : pair.second;
+    // Edited as text, so that what is typed reaches the range check whatever it is.
+    return role == Qt::EditRole ? QVariant(QString::number(word)) : QVariant(word);
 }
 
 QVariant MagicBumpsModel::headerData(int section, Qt::Orientation orientation, int role) const {

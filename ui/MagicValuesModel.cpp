@@ -75,6 +75,9 @@ QVariant MagicValuesModel::data(const QModelIndex& index, int role) const {
         case ColDescription:
             return ToQt(kestrum::DescriptionTable[static_cast<std::size_t>(line)]);
         case ColValue:
+            // Edited as text, so that what is typed reaches the range check whatever it is.
+            if (role == Qt::EditRole)
+                return QString::number(record_.Value(line));
             return static_cast<qlonglong>(record_.Value(line));
         case ColReference:
             return static_cast<qlonglong>(reference_[static_cast<std::size_t>(line - 1)]);

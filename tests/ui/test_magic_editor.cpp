@@ -179,6 +179,18 @@ TEST_F(MagicEditor, AValueTypedIntoLine40ReachesTheTrackAndNothingElse) {
     }
     EXPECT_NE(after[track], before[track]);
 
+    // The record stored in the track against the game's own: exactly line 40 differs.
+    const std::optional<fileio::Bytes> stored = ReadMagicRecordFile(track);
+    ASSERT_TRUE(stored);
+    const MagicDifferences differences =
+        DiffMagicRecords(ExeRecord(kTrack), DecodeMagicRecord(*stored));
+    EXPECT_EQ(differences.values,
+              (std::vector<MagicValueDifference>{
+                  {40, static_cast<std::int32_t>(old), static_cast<std::int32_t>(typed)}}));
+    EXPECT_TRUE(differences.BumpTablesEqual());
+#ifndef _WIN32
+    // And as a script sees it: torvex4-cli diff GP4.EXE:5 TRACK. (Under Wine the program's path
+    // is a Linux one, which a Windows process cannot start.)
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), ToQt(dir / "cli-config"));
@@ -193,6 +205,7 @@ TEST_F(MagicEditor, AValueTypedIntoLine40ReachesTheTrackAndNothingElse) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("line 40 "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].trimmed().endsWith(QStringLiteral("%1 -> %2").arg(old).arg(typed)))
         << lines[0].toStdString();
+#endif
 }
 
 // The button is enabled only when there is something to open; with one file and no GP4.EXE
@@ -372,6 +385,12 @@ TEST_F(MagicEditor, AddInsertAndDeleteWorkOnTheSelection) {
     TypeIntoCell(bumps, bumps->model()->index(3, 0), QStringLiteral("65535"), Qt::Key_Return);
     WaitForBoxes(1);
     EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(Magic().Record().Bumps(), expected);
+    TypeIntoCell(bumps, bumps->model()->index(3, 0), QStringLiteral("12x"), Qt::Key_Return);
+    WaitForBoxes(2);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_TRUE(ui.boxes[1].text.contains(QStringLiteral("65534")))
+        << ui.boxes[1].text.toStdString();
     EXPECT_EQ(Magic().Record().Bumps(), expected);
 
     bumps->setCurrentIndex(bumps->model()->index(1, 0));
