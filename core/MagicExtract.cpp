@@ -5,6 +5,11 @@
 #include "core/base/Messages.h"
 #include "core/file/FileIO.h"
 
+std::optional<std::string> AskMagicTextOutput() {
+    return Ui().AskSaveFileName(msg::kSaveMagicTitle, msg::kSaveMagicFilter,
+                                msg::kSaveMagicDefaultExt);
+}
+
 bool ExtractMagicData(const std::string& trackPath, const AskOutputFile& askOutput,
                       bool replaceExisting) {
     if (!fileio::FileExists(trackPath))

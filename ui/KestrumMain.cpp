@@ -16,6 +16,7 @@
 #include "ui/FileNameEdit.h"
 #include "ui/KestrumAbout.h"
 #include "ui/KestrumGP4Info.h"
+#include "ui/KestrumMagicEditor.h"
 #include "ui/KestrumSetGP4Location.h"
 #include "ui/ProgramIcon.h"
 #include "ui/QtUi.h"
@@ -37,6 +38,9 @@
 #include <QStatusBar>
 
 namespace {
+
+// The client area's width at 96 dots per inch: room for the three buttons beside the backup box.
+constexpr int kClientWidth = 566;
 
 bool IsTrackName(const std::string& path) {
     return paths::UpperAscii(paths::ExtractFileExt(path)) == ".DAT";
@@ -112,6 +116,9 @@ void TFKestrum::BuildMenu() {
     CreateMagicFilefromGP4EXE1->setObjectName(QStringLiteral("CreateMagicFilefromGP4EXE1"));
     Savemagicdatafromtrackfile1 = Edit1->addAction(ToQt(msg::kMenuGetMagic));
     Savemagicdatafromtrackfile1->setObjectName(QStringLiteral("Savemagicdatafromtrackfile1"));
+    Editmagicdata1 = Edit1->addAction(ToQt(msg::kMenuEditMagic));
+    Editmagicdata1->setObjectName(QStringLiteral("Editmagicdata1"));
+    Editmagicdata1->setEnabled(false);
     N1 = Edit1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     SetGP4EXElocation1 = Edit1->addAction(ToQt(msg::kMenuSetLocation));
@@ -126,6 +133,7 @@ void TFKestrum::BuildMenu() {
                    [this] { CreateMagicFilefromGP4EXE1Click(); });
     ConnectGuarded(Savemagicdatafromtrackfile1, &QAction::triggered, this,
                    [this] { Savemagicdatafromtrackfile1Click(); });
+    ConnectGuarded(Editmagicdata1, &QAction::triggered, this, [this] { BEditMagicClick(); });
     ConnectGuarded(SetGP4EXElocation1, &QAction::triggered, this,
                    [this] { SetGP4EXElocation1Click(); });
     ConnectGuarded(About1, &QAction::triggered, this, [this] { About1Click(); });
@@ -152,6 +160,8 @@ void TFKestrum::BuildControls() {
     CBBackup->setObjectName(QStringLiteral("CBBackup"));
     BEditGP4info = new QPushButton(ToQt(msg::kEditGP4info), client);
     BEditGP4info->setObjectName(QStringLiteral("BEditGP4info"));
+    BEditMagic = new QPushButton(ToQt(msg::kEditMagicButton), client);
+    BEditMagic->setObjectName(QStringLiteral("BEditMagic"));
     StatusBar = new QStatusBar(client);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
@@ -163,20 +173,21 @@ void TFKestrum::BuildControls() {
     // The labels and the check box are as wide as the room up to the next control, so that
     // their captions fit in the desktop's font; positions stay where they are.
     PlaceAt(LTrackFile, 8, 8, 86, 21);
-    PlaceAt(FETrackFile, 96, 8, 357, 21);
+    PlaceAt(FETrackFile, 96, 8, 465, 21);
     PlaceAt(LMagicFile, 8, 40, 86, 21);
-    PlaceAt(FEMagicFile, 96, 40, 357, 21);
-    PlaceAt(BInsert, 352, 76, 100, 21);
+    PlaceAt(FEMagicFile, 96, 40, 465, 21);
+    PlaceAt(BInsert, 460, 76, 100, 21);
     PlaceAt(CBBackup, 8, 80, 232, 17);
     PlaceAt(BEditGP4info, 244, 76, 100, 21);
-    PlaceAt(StatusBar, 0, 105, 458, 19);
+    PlaceAt(BEditMagic, 352, 76, 100, 21);
+    PlaceAt(StatusBar, 0, 105, 566, 19);
     LTrackFile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LMagicFile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    client->setFixedSize(Scaled(458), Scaled(124));
-    FitFontToCaptions(this, {LTrackFile, LMagicFile, BInsert, CBBackup, BEditGP4info});
-    setFixedSize(Scaled(458), menuBar()->sizeHint().height() + Scaled(124));
+    client->setFixedSize(Scaled(kClientWidth), Scaled(124));
+    FitFontToCaptions(this, {LTrackFile, LMagicFile, BInsert, CBBackup, BEditGP4info, BEditMagic});
+    setFixedSize(Scaled(kClientWidth), menuBar()->sizeHint().height() + Scaled(124));
 
-    for (QPushButton* button : {BInsert, BEditGP4info}) {
+    for (QPushButton* button : {BInsert, BEditGP4info, BEditMagic}) {
         button->setAutoDefault(false);
         button->setDefault(false);
         button->setEnabled(false);
@@ -186,6 +197,7 @@ void TFKestrum::BuildControls() {
     setTabOrder(FEMagicFile, BInsert);
     setTabOrder(BInsert, CBBackup);
     setTabOrder(CBBackup, BEditGP4info);
+    setTabOrder(BEditGP4info, BEditMagic);
 
     ConnectGuarded(FETrackFile, &FileNameEdit::Changed, this, [this] { FETrackFileChange(); });
     ConnectGuarded(FEMagicFile, &FileNameEdit::Changed, this, [this] { FEMagicFileChange(); });
@@ -195,6 +207,7 @@ void TFKestrum::BuildControls() {
                    [this](const QString& name) { FEMagicFileAfterDialog(name); });
     ConnectGuarded(BInsert, &QPushButton::clicked, this, [this] { BInsertClick(); });
     ConnectGuarded(BEditGP4info, &QPushButton::clicked, this, [this] { BEditGP4infoClick(); });
+    ConnectGuarded(BEditMagic, &QPushButton::clicked, this, [this] { BEditMagicClick(); });
 }
 
 bool TFKestrum::BackupChecked() const {
@@ -210,6 +223,14 @@ void TFKestrum::SetStatusText(const QString& text) {
 
 QString TFKestrum::StatusText() const {
     return StatusBar->currentMessage();
+}
+
+std::string TFKestrum::TrackFilePath() const {
+    return kestrum::TrackFileValid ? FETrackFile->FileNameUtf8() : std::string();
+}
+
+std::string TFKestrum::MagicFilePath() const {
+    return kestrum::MagicFileValid ? FEMagicFile->FileNameUtf8() : std::string();
 }
 
 void TFKestrum::FormCreate() {
@@ -270,12 +291,13 @@ void TFKestrum::TableRefresh() {
         try {
             read = ReadExeTrackTable(kestrum::Gp4ExePath);
         } catch (const std::exception& e) {
-            CreateMagicFilefromGP4EXE1->setEnabled(false);
+            read = false;
             Ui().ShowError(e);
-            return;
         }
     }
+    exeTableRead_ = read;
     CreateMagicFilefromGP4EXE1->setEnabled(read);
+    UpdateEditMagic();
 }
 
 void TFKestrum::SetGP4EXElocation1Click() {
@@ -293,6 +315,13 @@ bool TFKestrum::TakeName(const std::string& name) {
 
 void TFKestrum::UpdateInsert() {
     BInsert->setEnabled(kestrum::TrackFileValid && kestrum::MagicFileValid);
+    UpdateEditMagic();
+}
+
+void TFKestrum::UpdateEditMagic() {
+    const bool something = kestrum::TrackFileValid || kestrum::MagicFileValid || exeTableRead_;
+    BEditMagic->setEnabled(something);
+    Editmagicdata1->setEnabled(something);
 }
 
 void TFKestrum::FETrackFileChange() {
@@ -368,6 +397,11 @@ void TFKestrum::BEditGP4infoClick() {
         QtUi::Current().ExecModal(*editor_);
 }
 
+void TFKestrum::BEditMagicClick() {
+    if (magicEditor_ != nullptr)
+        magicEditor_->Start();
+}
+
 void TFKestrum::Exit1Click() {
     close();
 }
@@ -390,10 +424,7 @@ void TFKestrum::CreateMagicFilefromGP4EXE1Click() {
 }
 
 void TFKestrum::Savemagicdatafromtrackfile1Click() {
-    ExtractMagicData(FETrackFile->FileNameUtf8(), [] {
-        return Ui().AskSaveFileName(msg::kSaveMagicTitle, msg::kSaveMagicFilter,
-                                    msg::kSaveMagicDefaultExt);
-    });
+    ExtractMagicData(FETrackFile->FileNameUtf8(), AskMagicTextOutput);
 }
 
 void TFKestrum::closeEvent(QCloseEvent* event) {

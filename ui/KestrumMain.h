@@ -4,6 +4,7 @@
 // the commands, and hands every command over to the core.
 #pragma once
 
+#include "ui/MagicEditorSeam.h"
 #include "ui/MainWindowSeam.h"
 
 #include <QMainWindow>
@@ -22,9 +23,10 @@ class QPushButton;
 class QStatusBar;
 class TFAbout;
 class TFEditGP4info;
+class TFEditMagic;
 class TFGP4Location;
 
-class TFKestrum : public QMainWindow, public MainWindowSeam {
+class TFKestrum : public QMainWindow, public MainWindowSeam, public MagicEditorSeam {
     Q_OBJECT
 
   public:
@@ -33,6 +35,7 @@ class TFKestrum : public QMainWindow, public MainWindowSeam {
 
     // The dialogs, created after this window.
     void SetDialogs(TFAbout* about, TFEditGP4info* editor, TFGP4Location* location);
+    void SetMagicEditor(TFEditMagic* editor) { magicEditor_ = editor; }
 
     QLabel* LTrackFile;
     FileNameEdit* FETrackFile;
@@ -41,6 +44,7 @@ class TFKestrum : public QMainWindow, public MainWindowSeam {
     QPushButton* BInsert;
     QCheckBox* CBBackup;
     QPushButton* BEditGP4info;
+    QPushButton* BEditMagic;
     QStatusBar* StatusBar;
     QFileDialog* SDMagic;
     FileDropTarget* DFT;
@@ -50,6 +54,7 @@ class TFKestrum : public QMainWindow, public MainWindowSeam {
     QMenu* Edit1;
     QAction* CreateMagicFilefromGP4EXE1;
     QAction* Savemagicdatafromtrackfile1;
+    QAction* Editmagicdata1;
     QAction* N1;
     QAction* SetGP4EXElocation1;
     QAction* About1;
@@ -59,6 +64,10 @@ class TFKestrum : public QMainWindow, public MainWindowSeam {
     QFileDialog* SaveDialog() const override { return SDMagic; }
     QWidget* Window() override { return this; }
     QString StatusText() const;
+
+    std::string TrackFilePath() const override;
+    std::string MagicFilePath() const override;
+    bool ExeTableRead() const override { return exeTableRead_; }
 
     void FormCreate();
     void FormShow();
@@ -74,6 +83,7 @@ class TFKestrum : public QMainWindow, public MainWindowSeam {
     void FormKeyDown(int key);
     void BInsertClick();
     void BEditGP4infoClick();
+    void BEditMagicClick();
     void Exit1Click();
     void About1Click();
     void SetGP4EXElocation1Click();
@@ -92,6 +102,9 @@ class TFKestrum : public QMainWindow, public MainWindowSeam {
     // following a name that exists.
     static bool TakeName(const std::string& name);
     void UpdateInsert();
+    // The magic data editor has something to open: a track file, a magic data file, or GP4.EXE's
+    // table.
+    void UpdateEditMagic();
     void TableRefresh();
     // The location in the location dialog's field, or empty when it names no existing file.
     void TakeLocationFromDialog();
@@ -99,5 +112,7 @@ class TFKestrum : public QMainWindow, public MainWindowSeam {
     TFAbout* about_ = nullptr;
     TFEditGP4info* editor_ = nullptr;
     TFGP4Location* location_ = nullptr;
+    TFEditMagic* magicEditor_ = nullptr;
+    bool exeTableRead_ = false;
     bool shown_ = false;
 };

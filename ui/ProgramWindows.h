@@ -1,11 +1,12 @@
-// The four windows of the interactive program, created in this order: the
-// main window, the About box, the GP4info editor and the location dialog. The
-// dialogs exist, hidden, for as long as the main window, and are shown
-// modally when asked for.
+// The windows of the interactive program, created in this order: the main
+// window, the About box, the GP4info editor, the location dialog and the
+// magic data editor. The dialogs exist, hidden, for as long as the main
+// window, and are shown modally when asked for.
 #pragma once
 
 #include "ui/KestrumAbout.h"
 #include "ui/KestrumGP4Info.h"
+#include "ui/KestrumMagicEditor.h"
 #include "ui/KestrumMain.h"
 #include "ui/KestrumSetGP4Location.h"
 
@@ -20,6 +21,7 @@ struct ProgramWindows {
     TFAbout FAbout;
     TFEditGP4info FEditGP4info;
     TFGP4Location FGP4Location;
+    TFEditMagic FEditMagic;
 
   private:
     QtUi& ui_;

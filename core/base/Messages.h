@@ -365,4 +365,60 @@ inline constexpr const char* kCliSetBadChange =
 // %d: the line.
 inline constexpr const char* kCliSetLineTwice = "line %d is given more than once";
 inline constexpr const char* kCliSetNothing = "give at least one LINE=VALUE or --bumps FILE";
+
+// Magic data editor (ui/KestrumMagicEditor): the main window's command, the window, the choice
+// of a record and the question on closing.
+inline constexpr const char* kMenuEditMagic = "Edit magic data...";
+inline constexpr const char* kEditMagicButton = "Edit magic data";
+// %s: the source of the record (a file name, or GP4.EXE and a track).
+inline constexpr const char* kMagicEditorCaption = "Magic data - %s[*]";
+// %d: the track number.
+inline constexpr const char* kMagicSourceExeName = "GP4.EXE track %d";
+inline constexpr const char* kMagicEditorLineHeader = "Line";
+inline constexpr const char* kMagicEditorGroupHeader = "Group";
+inline constexpr const char* kMagicEditorDescriptionHeader = "Description";
+inline constexpr const char* kMagicEditorValueHeader = "Value";
+inline constexpr const char* kMagicEditorReferenceHeader = "Reference";
+inline constexpr const char* kMagicEditorFirstHeader = "First";
+inline constexpr const char* kMagicEditorSecondHeader = "Second";
+// %lld, %lld: the least and the greatest value the line's slot holds.
+inline constexpr const char* kMagicEditorRangeTip = "Range: %lld to %lld";
+inline constexpr const char* kMagicEditorChangedTip = "Differs from the reference";
+inline constexpr const char* kMagicEditorFilterLabel = "Filter:";
+inline constexpr const char* kMagicEditorFilterHint = "Description or line number";
+inline constexpr const char* kMagicEditorOnlyChanged = "Only changed";
+inline constexpr const char* kMagicEditorResetToReference = "Reset to reference";
+// %s: the source of the reference record.
+inline constexpr const char* kMagicEditorReferenceLabel = "Reference: %s";
+inline constexpr const char* kMagicEditorSetReference = "Set reference...";
+inline constexpr const char* kMagicEditorValuesLabel = "Values";
+inline constexpr const char* kMagicEditorBumpsLabel = "Bump table";
+inline constexpr const char* kMagicEditorInsertPair = "Insert";
+inline constexpr const char* kMagicEditorSaveAsText = "Save as magic text...";
+inline constexpr const char* kMagicEditorInsertIntoTrack = "Insert into track";
+inline constexpr const char* kMagicEditorClose = "Close";
+inline constexpr const char* kMagicEditorUndo = "Undo";
+inline constexpr const char* kMagicEditorRedo = "Redo";
+inline constexpr const char* kMagicEditorCopy = "Copy";
+inline constexpr const char* kMagicEditorPaste = "Paste";
+// %s: the source of the record being edited.
+inline constexpr const char* kMagicEditorUnsaved =
+    "The magic data from %s has changes that were neither saved nor inserted into a track "
+    "file.\r\n\r\nSave them as a magic text file?";
+// %s: the magic text file written.
+inline constexpr const char* kMagicEditorSaved = "Saved as %s.";
+inline constexpr const char* kMagicSourceOpenCaption = "Edit magic data";
+inline constexpr const char* kMagicSourceReferenceCaption = "Reference";
+inline constexpr const char* kMagicSourceOpenPrompt = "Which magic data do you want to edit?";
+inline constexpr const char* kMagicSourceReferencePrompt =
+    "Which magic data do you want to compare with?";
+inline constexpr const char* kMagicSourceOpened = "The magic data as it was opened";
+// %s: the file named in the main window.
+inline constexpr const char* kMagicSourceTrackFile = "The track file %s";
+inline constexpr const char* kMagicSourceMagicFile = "The magic data file %s";
+inline constexpr const char* kMagicSourceExe = "The built-in magic data of GP4.EXE, track:";
+inline constexpr const char* kMagicSourceOtherFile = "Another track file or magic data file...";
+inline constexpr const char* kMagicSourceFilter =
+    "GP track and magic files|*.dat *.md3 *.md2 *.md|All files (*.*)|*.*";
+
 } // namespace msg

@@ -7,6 +7,7 @@
 #include "ui/InputBox.h"
 #include "ui/MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -64,7 +65,21 @@ int ScriptedUi::ExecModal(QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
         boxes.push_back(
             {box->windowTitle(), box->text(), box->icon(), box->windowIcon().cacheKey()});
-        DismissWhenActive(*box, boxDismissal);
+        if (!boxAnswers.empty()) {
+            const QMessageBox::StandardButton answer = boxAnswers.front();
+            boxAnswers.pop_front();
+            WhenActive(*box, [box, answer] {
+                QAbstractButton* button = box->button(answer);
+                if (button == nullptr) {
+                    ADD_FAILURE() << "the box has no such button: " << box->text().toStdString();
+                    box->done(QDialog::Rejected);
+                    return;
+                }
+                QTest::mouseClick(button, Qt::LeftButton);
+            });
+        } else {
+            DismissWhenActive(*box, boxDismissal);
+        }
         return QtUi::ExecModal(dialog);
     }
     if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {

@@ -58,6 +58,9 @@ class ScriptedUi : public QtUi {
     std::deque<Answer> answers;
     std::vector<ShownBox> boxes;
     BoxDismissal boxDismissal = BoxDismissal::Click;
+    // Buttons that answer the next message boxes, in order, clicked once the box is active;
+    // once they run out, boxes are dismissed by boxDismissal.
+    std::deque<QMessageBox::StandardButton> boxAnswers;
     // The object names of the other dialogs run, in order.
     std::vector<QString> dialogs;
     // Whether the busy cursor was on screen while busy.

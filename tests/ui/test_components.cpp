@@ -111,15 +111,17 @@ class WindowLook : public WindowTest {
 TEST_F(WindowLook, TheMainWindowKeepsItsClientAreaCaptionsAndTabOrder) {
     TFKestrum& w = Main();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Torvex - 4"));
-    EXPECT_EQ(w.centralWidget()->size(), QSize(Scaled(458), Scaled(124)));
+    EXPECT_EQ(w.centralWidget()->size(), QSize(Scaled(566), Scaled(124)));
     EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(w.FETrackFile->geometry(), QRect(Scaled(96), Scaled(8), Scaled(357), Scaled(21)));
-    EXPECT_EQ(w.BInsert->geometry(), QRect(Scaled(352), Scaled(76), Scaled(100), Scaled(21)));
-    EXPECT_EQ(w.StatusBar->geometry(), QRect(0, Scaled(105), Scaled(458), Scaled(19)));
-    for (QWidget* control : std::initializer_list<QWidget*>{w.LTrackFile, w.LMagicFile, w.BInsert,
-                                                            w.CBBackup, w.BEditGP4info})
+    EXPECT_EQ(w.FETrackFile->geometry(), QRect(Scaled(96), Scaled(8), Scaled(465), Scaled(21)));
+    EXPECT_EQ(w.BInsert->geometry(), QRect(Scaled(460), Scaled(76), Scaled(100), Scaled(21)));
+    EXPECT_EQ(w.BEditGP4info->geometry(), QRect(Scaled(244), Scaled(76), Scaled(100), Scaled(21)));
+    EXPECT_EQ(w.BEditMagic->geometry(), QRect(Scaled(352), Scaled(76), Scaled(100), Scaled(21)));
+    EXPECT_EQ(w.StatusBar->geometry(), QRect(0, Scaled(105), Scaled(566), Scaled(19)));
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             w.LTrackFile, w.LMagicFile, w.BInsert, w.CBBackup, w.BEditGP4info, w.BEditMagic})
         EXPECT_TRUE(CaptionFits(control)) << control->objectName().toStdString();
     EXPECT_FALSE(w.BInsert->isDefault());
     EXPECT_FALSE(w.CBBackup->isChecked());
@@ -128,11 +130,13 @@ TEST_F(WindowLook, TheMainWindowKeepsItsClientAreaCaptionsAndTabOrder) {
     // Tab order from the track field, which has the focus first.
     w.BInsert->setEnabled(true);
     w.BEditGP4info->setEnabled(true);
+    w.BEditMagic->setEnabled(true);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(QApplication::focusWidget(), w.FETrackFile->Edit());
-    for (QWidget* next : std::initializer_list<QWidget*>{
-             w.FEMagicFile->Edit(), w.BInsert, w.CBBackup, w.BEditGP4info, w.FETrackFile->Edit()}) {
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{w.FEMagicFile->Edit(), w.BInsert, w.CBBackup,
+                                         w.BEditGP4info, w.BEditMagic, w.FETrackFile->Edit()}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
     }
