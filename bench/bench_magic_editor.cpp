@@ -6,7 +6,7 @@
 // into an editable record), without a window.
 #include "core/magic/EditableMagicRecord.h"
 #include "core/magic/MagicLayout.h"
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 #include "ui/KestrumMagicEditor.h"
 #include "ui/MagicValuesModel.h"
 

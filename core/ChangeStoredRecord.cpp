@@ -5,7 +5,7 @@
 #include "core/base/Messages.h"
 #include "core/file/FileReplace.h"
 #include "core/magic/MagicLayout.h"
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 #include "core/track/StoredRecord.h"
 #include "core/track/TrackShape.h"
 

@@ -11,7 +11,7 @@
 #include "FuzzSupport.h"
 #include "core/base/IntegerRule.h"
 #include "core/magic/EditableMagicRecord.h"
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 
 #include <algorithm>
 #include <set>

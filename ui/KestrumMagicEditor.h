@@ -12,7 +12,7 @@
 // save them.
 #pragma once
 
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 #include "ui/MagicSourceDialog.h"
 
 #include <QDialog>

@@ -9,7 +9,7 @@
 // text, and, with "Only changed", only the rows marked as changed.
 #pragma once
 
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>

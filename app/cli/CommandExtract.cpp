@@ -10,7 +10,7 @@
 #include "core/base/Refusal.h"
 #include "core/file/FileIO.h"
 #include "core/file/FileReplace.h"
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 #include "core/magic/MagicWriter.h"
 #include "core/track/TrackShape.h"
 

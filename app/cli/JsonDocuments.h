@@ -6,7 +6,7 @@
 #include "core/KestrumVar.h"
 #include "core/base/NameValueList.h"
 #include "core/magic/MagicDiff.h"
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 #include "core/track/TrackCheck.h"
 
 #include <nlohmann/json.hpp>

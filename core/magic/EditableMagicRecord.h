@@ -13,7 +13,7 @@
 
 #include "core/base/Refusal.h"
 #include "core/file/FileIO.h"
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // has.
 #pragma once
 
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "core/base/PadString.h"
 #include "core/file/FileIO.h"
 #include "core/magic/MagicLayout.h"
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 
 namespace {
 constexpr const char* kEol = "\r\n";

@@ -6,7 +6,7 @@
 #include "core/base/Messages.h"
 #include "core/magic/MagicCompiler.h"
 #include "core/magic/MagicLayout.h"
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 #include "core/track/StoredRecord.h"
 #include "tests/oracle/InsertionPlan.h"
 #include "tests/support/CliProcess.h"

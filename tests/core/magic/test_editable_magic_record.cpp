@@ -4,7 +4,7 @@
 #include "core/base/Messages.h"
 #include "core/magic/EditableMagicRecord.h"
 #include "core/magic/MagicCompiler.h"
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 #include "core/magic/MagicWriter.h"
 #include "tests/support/TestSupport.h"
 

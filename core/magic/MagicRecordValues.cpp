@@ -1,4 +1,4 @@
-#include "core/magic/MagicRecord.h"
+#include "core/magic/MagicRecordValues.h"
 
 #include "core/file/FileIO.h"
 
