@@ -21,8 +21,8 @@ std::vector<MagicBumpPair> ManyPairs() {
     return pairs;
 }
 
-MagicRecord BigRecord() {
-    MagicRecord record;
+MagicRecordValues BigRecord() {
+    MagicRecordValues record;
     record.bumps = ManyPairs();
     return record;
 }

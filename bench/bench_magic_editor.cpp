@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kPastedPairs = 10000;
 
-MagicRecord RecordWithPairs(std::size_t pairs) {
-    MagicRecord record;
+MagicRecordValues RecordWithPairs(std::size_t pairs) {
+    MagicRecordValues record;
     for (std::size_t i = 0; i < record.values.size(); ++i)
         record.values[i] = static_cast<std::int32_t>(i % 90);
     for (std::size_t i = 0; i < pairs; ++i)
@@ -62,7 +62,7 @@ BENCHMARK(BM_PlainTableFillAndPaint)->Unit(benchmark::kMillisecond)->UseRealTime
 // Opening a record with state.range(0) bump pairs: the models made, the tables filled, the
 // whole window painted.
 void BM_MagicEditorOpen(benchmark::State& state) {
-    const MagicRecord record = RecordWithPairs(static_cast<std::size_t>(state.range(0)));
+    const MagicRecordValues record = RecordWithPairs(static_cast<std::size_t>(state.range(0)));
     TFEditMagic editor;
     editor.show();
     for (auto _ : state) {

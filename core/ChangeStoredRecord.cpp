@@ -29,7 +29,7 @@ bool ChangeStoredRecord(const std::string& trackPath, const StoredRecordChange& 
         return false;
     }
 
-    EditableMagicRecord record(DecodeMagicRecord(**stored));
+    EditableMagicRecord record(DecodeRecordValues(**stored));
     if (std::optional<Refusal> refused = change(record)) {
         Ui().ShowRefusal(refused->About(trackPath));
         return false;

@@ -106,10 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Program program(input.subspan(static_cast<std::size_t>(zero - input.begin()) + 1));
     EditableMagicRecord record;
-    std::vector<MagicRecord> states{MagicRecord{}};
+    std::vector<MagicRecordValues> states{MagicRecordValues{}};
     std::size_t now = 0;
     std::ptrdiff_t saved = 0; // -1: the saved state can no longer be reached
-    const auto step = [&](const MagicRecord& next) {
+    const auto step = [&](const MagicRecordValues& next) {
         states.resize(now + 1);
         if (saved > static_cast<std::ptrdiff_t>(now))
             saved = -1;
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     for (int ops = 0; !program.AtEnd() && ops < 400; ++ops) {
-        MagicRecord next = states[now];
+        MagicRecordValues next = states[now];
         std::vector<MagicBumpPair>& bumps = next.bumps;
         bool refused = false;
         switch (program.Byte() % 8) {
@@ -198,6 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(record.Modified() == (saved != static_cast<std::ptrdiff_t>(now)));
     }
     const fileio::Bytes bytes = record.RecordBytes();
-    FUZZ_CHECK(DecodeMagicRecord(std::span(bytes).first(bytes.size() - 2)) == record.Record());
+    FUZZ_CHECK(DecodeRecordValues(std::span(bytes).first(bytes.size() - 2)) == record.Record());
     return 0;
 }

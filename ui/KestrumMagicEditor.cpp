@@ -357,7 +357,7 @@ std::optional<LoadedMagic> TFEditMagic::Load(const MagicSourceChoice& choice) {
         if (!read)
             return std::nullopt; // the refusal has been shown
         loaded.name = Format(msg::kMagicSourceExeName, choice.track);
-        loaded.record = DecodeMagicRecord(*read);
+        loaded.record = DecodeRecordValues(*read);
         return loaded;
     }
     case MagicSourceKind::TrackFile:
@@ -383,7 +383,7 @@ std::optional<LoadedMagic> TFEditMagic::Load(const MagicSourceChoice& choice) {
     std::optional<fileio::Bytes> read = ReadMagicRecordFile(loaded.path, &kind);
     if (!read)
         return std::nullopt;
-    loaded.record = DecodeMagicRecord(*read);
+    loaded.record = DecodeRecordValues(*read);
     loaded.name = NameOfFile(loaded.path);
     loaded.isText = kind == MagicFileKind::MagicText;
     return loaded;

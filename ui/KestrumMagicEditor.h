@@ -39,7 +39,7 @@ class QTableView;
 
 // A record read for the editor, and where it came from.
 struct LoadedMagic {
-    MagicRecord record;
+    MagicRecordValues record;
     std::string name;    // for the title: a file's name, or GP4.EXE and a track
     std::string path;    // the file read; empty for GP4.EXE
     bool isText = false; // a magic text file (saving may replace it)

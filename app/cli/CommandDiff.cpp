@@ -61,7 +61,7 @@ std::optional<DiffSide> LoadSide(const std::string& arg, CliUi& ui) {
         side.kind = KindName(kind);
         side.file = arg;
     }
-    side.record = DecodeMagicRecord(record);
+    side.record = DecodeRecordValues(record);
     return side;
 }
 

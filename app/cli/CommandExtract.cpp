@@ -48,7 +48,7 @@ int ExtractToStandardOutput(const std::string& track, CliUi& ui, bool json) {
         return kExitFileProblem;
     }
     if (json) {
-        PrintRecordJson(track, DecodeMagicRecord(*record), kestrum::DescriptionTable);
+        PrintRecordJson(track, DecodeRecordValues(*record), kestrum::DescriptionTable);
         return kExitOk;
     }
     const std::string text = FormatMagicText(*record, kestrum::DescriptionTable);

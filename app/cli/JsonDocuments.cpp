@@ -151,7 +151,7 @@ void PrintJson(const Json& doc) {
     FinishStandardOutput();
 }
 
-void PrintRecordJson(const std::string& file, const MagicRecord& record,
+void PrintRecordJson(const std::string& file, const MagicRecordValues& record,
                      const DescriptionArray& descriptions) {
     JsonDocumentWriter doc;
     doc.Member("file", JsonText(file));

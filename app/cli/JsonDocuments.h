@@ -47,7 +47,7 @@ class JsonDocumentWriter {
 
 // extract: the values with their lines, groups and descriptions, and the
 // bump pairs.
-void PrintRecordJson(const std::string& file, const MagicRecord& record,
+void PrintRecordJson(const std::string& file, const MagicRecordValues& record,
                      const DescriptionArray& descriptions);
 
 // table: the 17 entries of GP4.EXE's track table; problems[k] is why entry
@@ -69,7 +69,7 @@ struct DiffSide {
     std::string kind;         // "track", "magic-text", "record", "gp4exe"
     std::string file;         // the file read (GP4.EXE's path for "gp4exe")
     std::optional<int> track; // for "gp4exe"
-    MagicRecord record;
+    MagicRecordValues record;
 };
 void PrintDiffJson(const DiffSide& a, const DiffSide& b, const MagicDifferences& d,
                    const DescriptionArray& descriptions);

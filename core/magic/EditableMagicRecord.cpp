@@ -140,7 +140,7 @@ std::string FormatBumpPairs(std::span<const MagicBumpPair> pairs) {
     return out;
 }
 
-EditableMagicRecord::EditableMagicRecord(MagicRecord record) : record_(std::move(record)) {}
+EditableMagicRecord::EditableMagicRecord(MagicRecordValues record) : record_(std::move(record)) {}
 
 std::int32_t EditableMagicRecord::Value(int line) const {
     CheckLine(line);

@@ -74,8 +74,8 @@ class EditableMagicRecord {
     // fell on the second word of a pair holds that pair as it was read (its
     // word 65535 included), so that its bytes stay as they were until the
     // pair is changed.
-    explicit EditableMagicRecord(MagicRecord record = {});
-    const MagicRecord& Record() const { return record_; }
+    explicit EditableMagicRecord(MagicRecordValues record = {});
+    const MagicRecordValues& Record() const { return record_; }
     std::int32_t Value(int line) const; // line 1 to 139
     const std::vector<MagicBumpPair>& Bumps() const { return record_.bumps; }
 
@@ -135,7 +135,7 @@ class EditableMagicRecord {
     void Push(decltype(Step::what) what);
     MagicChange Apply(Step& step, bool forward);
 
-    MagicRecord record_;
+    MagicRecordValues record_;
     std::vector<Step> undo_, redo_;
     std::uint64_t nextId_ = 1;
     std::uint64_t savedId_ = 0; // the id on top of undo_ when saved; 0: empty

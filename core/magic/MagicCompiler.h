@@ -1,4 +1,4 @@
-// The magic text compiler: a magic text file in, MagicTag + MagicRecord out.
+// The magic text compiler: a magic text file in, the tagged record out.
 //
 // The text is read line by line (a line ends at LF or CR LF; a lone CR is
 // dropped; past the end come empty lines). Line 1 must be exactly

@@ -51,7 +51,7 @@ void DiffMiddle(const Pairs& a, std::size_t a0, std::size_t a1, const Pairs& b, 
 
 } // namespace
 
-MagicDifferences DiffMagicRecords(const MagicRecord& a, const MagicRecord& b) {
+MagicDifferences DiffMagicRecords(const MagicRecordValues& a, const MagicRecordValues& b) {
     MagicDifferences d;
     for (std::size_t k = 0; k < a.values.size(); ++k)
         if (a.values[k] != b.values[k])

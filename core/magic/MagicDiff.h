@@ -43,6 +43,6 @@ struct MagicDifferences {
 // while the part between the common beginning and end is small enough
 // (kMagicBumpDiffCells pairs of pairs); past that, the differing middle is
 // listed as all of A's pairs removed, then all of B's added.
-MagicDifferences DiffMagicRecords(const MagicRecord& a, const MagicRecord& b);
+MagicDifferences DiffMagicRecords(const MagicRecordValues& a, const MagicRecordValues& b);
 
 inline constexpr std::size_t kMagicBumpDiffCells = std::size_t{1} << 22;

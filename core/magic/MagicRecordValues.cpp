@@ -4,9 +4,9 @@
 
 #include <cassert>
 
-MagicRecord DecodeMagicRecord(std::span<const std::uint8_t> record) {
+MagicRecordValues DecodeRecordValues(std::span<const std::uint8_t> record) {
     assert(record.size() >= kMagicFixedSize && "a magic record holds at least its fixed part");
-    MagicRecord decoded;
+    MagicRecordValues decoded;
     decoded.values = DecodeFixedPart(record.first<kMagicFixedSize>());
     const std::size_t words = record.size() / 2;
     decoded.bumps.reserve(words > kMagicFixedSize / 2 ? (words - kMagicFixedSize / 2) / 2 : 0);

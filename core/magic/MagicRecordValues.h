@@ -15,17 +15,17 @@ struct MagicBumpPair {
     friend bool operator==(const MagicBumpPair&, const MagicBumpPair&) = default;
 };
 
-struct MagicRecord {
+struct MagicRecordValues {
     MagicValues values{}; // line k at index k - 1
     std::vector<MagicBumpPair> bumps;
-    friend bool operator==(const MagicRecord&, const MagicRecord&) = default;
+    friend bool operator==(const MagicRecordValues&, const MagicRecordValues&) = default;
 };
 
 // The values of record (tag excluded, at least the 296-byte fixed part) and
 // the bump pairs that follow it: pair k is the words 148 + 2k and 149 + 2k,
 // taken while both lie inside record, so a terminator included in record is
 // never a pair. record must hold at least its fixed part.
-MagicRecord DecodeMagicRecord(std::span<const std::uint8_t> record);
+MagicRecordValues DecodeRecordValues(std::span<const std::uint8_t> record);
 
 // The group (A to J) whose values include line, which must be 1 to 139,
 // found in the layout table.

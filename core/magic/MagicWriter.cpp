@@ -12,7 +12,7 @@ constexpr std::size_t kValueWidth = 10;
 
 std::string FormatMagicText(std::span<const std::uint8_t> record,
                             const DescriptionArray& descriptions) {
-    const MagicRecord decoded = DecodeMagicRecord(record);
+    const MagicRecordValues decoded = DecodeRecordValues(record);
     const MagicValues& values = decoded.values;
 
     std::string out;

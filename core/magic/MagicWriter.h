@@ -1,4 +1,4 @@
-// The magic text writer: a MagicRecord (no tag) to the text the compiler
+// The magic text writer: a MagicRecordValues (no tag) to the text the compiler
 // reads back. Lines end in CR LF on every platform, since magic text files
 // travel between users.
 #pragma once

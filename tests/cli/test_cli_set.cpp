@@ -34,8 +34,8 @@ fileio::Bytes TrackHolding(const std::vector<std::int32_t>& values,
     return PlanInsertion(MakeTrack(0, 4, fileio::Bytes(40, 7)), tagged)->file;
 }
 
-MagicRecord StoredIn(const fileio::Bytes& track) {
-    return DecodeMagicRecord(FindStoredRecord(track));
+MagicRecordValues StoredIn(const fileio::Bytes& track) {
+    return DecodeRecordValues(FindStoredRecord(track));
 }
 
 class CliSet : public ::testing::Test {
@@ -75,7 +75,7 @@ TEST_F(CliSet, ChangesExactlyTheLinesNamedAndKeepsTheChecksumRight) {
     const CliRun check = RunCli({"check", track}, dir);
     EXPECT_EQ(check.status, 0) << check.out << check.err;
 
-    MagicRecord want = StoredIn(original);
+    MagicRecordValues want = StoredIn(original);
     want.values[39] = 12;
     want.values[81] = -5;
     EXPECT_EQ(StoredIn(ReadBytes(track)), want);
@@ -86,7 +86,7 @@ TEST_F(CliSet, EverySpellingOfTheMagicTextAndEveryLimitIsTaken) {
     // Line 1 pair word, 35 byte, 37 unsigned 16-bit, 25 signed 32-bit.
     const CliRun run = Set({"1=-151", "35=$FF", "37=0xFFFF", "25=-2147483648", "2=+104", "26= 0"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const MagicRecord got = StoredIn(ReadBytes(track));
+    const MagicRecordValues got = StoredIn(ReadBytes(track));
     EXPECT_EQ(got.values[0], -151);
     EXPECT_EQ(got.values[1], 104);
     EXPECT_EQ(got.values[34], 255);
@@ -205,7 +205,7 @@ TEST_F(CliSet, ProcessesSettingOneTrackAtOnceLoseNoChange) {
     script += " wait; }";
     ASSERT_EQ(std::system(script.c_str()), 0);
     EXPECT_EQ(ReadText(dir / "errors.txt"), "");
-    const MagicRecord got = StoredIn(ReadBytes(track));
+    const MagicRecordValues got = StoredIn(ReadBytes(track));
     for (int k = 0; k < kProcesses; ++k)
         EXPECT_EQ(got.values[static_cast<std::size_t>(40 + k)], 1000) << "line " << 41 + k;
     EXPECT_EQ(RunCli({"check", track}, dir).status, 0);

@@ -49,8 +49,8 @@ std::map<std::string, fileio::Bytes> FilesIn(const std::string& folder) {
     return files;
 }
 
-MagicRecord ExeRecord(int track) {
-    return DecodeMagicRecord(SyntheticGp4Exe().records[static_cast<std::size_t>(track)]);
+MagicRecordValues ExeRecord(int track) {
+    return DecodeRecordValues(SyntheticGp4Exe().records[static_cast<std::size_t>(track)]);
 }
 
 // A value of line other than value, inside the line's range.
@@ -183,7 +183,7 @@ TEST_F(MagicEditor, AValueTypedIntoLine40ReachesTheTrackAndNothingElse) {
     const std::optional<fileio::Bytes> stored = ReadMagicRecordFile(track);
     ASSERT_TRUE(stored);
     const MagicDifferences differences =
-        DiffMagicRecords(ExeRecord(kTrack), DecodeMagicRecord(*stored));
+        DiffMagicRecords(ExeRecord(kTrack), DecodeRecordValues(*stored));
     EXPECT_EQ(differences.values,
               (std::vector<MagicValueDifference>{
                   {40, static_cast<std::int32_t>(old), static_cast<std::int32_t>(typed)}}));
@@ -422,7 +422,7 @@ TEST_F(MagicEditor, TheReferenceMarksFiltersAndResetsRows) {
     kestrum::DescriptionTable[40] = "Front grip";
     kestrum::DescriptionTable[82] = "Rear GRIP balance";
     OpenShown(4);
-    const MagicRecord opened = ExeRecord(4);
+    const MagicRecordValues opened = ExeRecord(4);
     MagicValuesModel* model = Magic().ValuesModel();
     for (const int line : {40, 82, 100}) {
         const QModelIndex cell = model->index(line - 1, MagicValuesModel::ColValue);
@@ -477,7 +477,7 @@ TEST_F(MagicEditor, TheReferenceMarksFiltersAndResetsRows) {
     QTest::mouseClick(Magic().CBOnlyChanged, Qt::LeftButton);
 
     // The reference becomes GP4.EXE's track 9: the rows that differ from it are marked.
-    const MagicRecord other = ExeRecord(9);
+    const MagicRecordValues other = ExeRecord(9);
     ui.answers.push_back([](QDialog& dialog) {
         auto* ask = qobject_cast<TFMagicSource*>(&dialog);
         ASSERT_NE(ask, nullptr);

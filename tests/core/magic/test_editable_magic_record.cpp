@@ -45,7 +45,7 @@ bool Contains(const std::string& text, const std::string& part) {
 // The value of line as the record's bytes hold it, decoded independently of
 // the editable record.
 std::int32_t StoredValue(const EditableMagicRecord& r, int line) {
-    return DecodeMagicRecord(r.RecordBytes()).values[static_cast<std::size_t>(line - 1)];
+    return DecodeRecordValues(r.RecordBytes()).values[static_cast<std::size_t>(line - 1)];
 }
 
 std::vector<MagicBumpPair> Pairs(std::initializer_list<std::pair<int, int>> list) {
@@ -220,8 +220,8 @@ TEST(EditableMagicRecord, PairTextsParseLineByLineAndNameTheFirstBadLine) {
 }
 
 TEST(EditableMagicRecord, EveryBumpCallRefusesTheWord65535AndChangesNothing) {
-    EditableMagicRecord r(MagicRecord{{}, Pairs({{1, 2}, {3, 4}})});
-    const MagicRecord before = r.Record();
+    EditableMagicRecord r(MagicRecordValues{{}, Pairs({{1, 2}, {3, 4}})});
+    const MagicRecordValues before = r.Record();
     for (MagicBumpPair bad :
          {MagicBumpPair{65535, 0}, MagicBumpPair{0, 65535}, MagicBumpPair{65535, 65535}}) {
         EXPECT_TRUE(r.SetBump(0, bad));
@@ -263,7 +263,7 @@ TEST(EditableMagicRecord, SetValuesIsAllOrNoneAndOneStep) {
     ASSERT_TRUE(undone);
     EXPECT_EQ(undone->kind, MagicChange::Kind::Values);
     EXPECT_EQ(undone->lines, (std::vector<int>{40, 82})); // line 3 did not change
-    EXPECT_EQ(r.Record(), MagicRecord{});
+    EXPECT_EQ(r.Record(), MagicRecordValues{});
     EXPECT_FALSE(r.CanUndo());
 
     // Setting what is there already is no step; neither is an unknown line.
@@ -274,7 +274,7 @@ TEST(EditableMagicRecord, SetValuesIsAllOrNoneAndOneStep) {
 }
 
 TEST(EditableMagicRecord, UndoAndRedoWalkMixedStepsBothWays) {
-    MagicRecord start;
+    MagicRecordValues start;
     start.values[0] = 5;
     start.bumps = Pairs({{10, 11}, {20, 21}, {30, 31}, {40, 41}, {50, 51}});
     EditableMagicRecord r(start);
@@ -283,7 +283,7 @@ TEST(EditableMagicRecord, UndoAndRedoWalkMixedStepsBothWays) {
     for (int k = 0; k < 200; ++k)
         paste.push_back({static_cast<std::uint16_t>(1000 + k), static_cast<std::uint16_t>(k)});
 
-    std::vector<MagicRecord> states{r.Record()};
+    std::vector<MagicRecordValues> states{r.Record()};
     auto step = [&](auto action) {
         action();
         states.push_back(r.Record());
@@ -334,7 +334,7 @@ TEST(EditableMagicRecord, UndoAndRedoWalkMixedStepsBothWays) {
 }
 
 TEST(EditableMagicRecord, ChangesNameWhatMoved) {
-    EditableMagicRecord r(MagicRecord{{}, Pairs({{1, 1}, {2, 2}, {3, 3}, {4, 4}})});
+    EditableMagicRecord r(MagicRecordValues{{}, Pairs({{1, 1}, {2, 2}, {3, 3}, {4, 4}})});
     auto expectChange = [](const std::optional<MagicChange>& c, MagicChange::Kind kind,
                            std::size_t first, std::size_t count) {
         ASSERT_TRUE(c);
@@ -427,7 +427,7 @@ TEST(EditableMagicRecord, BytesAreWhatTheCompilerMakesOfTheWrittenText) {
         ASSERT_TRUE(compiled);
         ASSERT_EQ(fileio::Bytes(compiled->begin() + 4, compiled->end()), bytes);
         // And the bytes read back are the record edited.
-        ASSERT_EQ(DecodeMagicRecord(std::span(bytes).first(bytes.size() - 2)), r.Record());
+        ASSERT_EQ(DecodeRecordValues(std::span(bytes).first(bytes.size() - 2)), r.Record());
     }
 }
 

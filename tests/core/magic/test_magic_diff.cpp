@@ -20,8 +20,8 @@ fileio::Bytes Of(const std::string& s) {
     return fileio::Bytes(s.begin(), s.end());
 }
 
-MagicRecord WithBumps(Pairs bumps) {
-    MagicRecord r;
+MagicRecordValues WithBumps(Pairs bumps) {
+    MagicRecordValues r;
     r.bumps = std::move(bumps);
     return r;
 }
@@ -55,7 +55,7 @@ TEST(MagicRecordDecode, ValuesAndPairsOfTheBytes) {
         Of(MakeMagicText({-151, 104, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0,    0,
                           0,    0,   0, 0, 0, -7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 255, 65535},
                          {"5,7", "65535,65535"})));
-    const MagicRecord r = DecodeMagicRecord(std::span(tagged).subspan(kMagicTag.size()));
+    const MagicRecordValues r = DecodeRecordValues(std::span(tagged).subspan(kMagicTag.size()));
     EXPECT_EQ(r.values[0], -151);
     EXPECT_EQ(r.values[1], 104);
     EXPECT_EQ(r.values[24], -7);
@@ -65,7 +65,7 @@ TEST(MagicRecordDecode, ValuesAndPairsOfTheBytes) {
     // The terminator is never a pair, even after a pair of 0xFFFF words.
     EXPECT_EQ(r.bumps, (Pairs{{5, 7}, {65535, 65535}}));
     // Half a pair before the end is not a pair.
-    EXPECT_TRUE(DecodeMagicRecord(fileio::Bytes(kMagicFixedSize + 3, 0)).bumps.empty());
+    EXPECT_TRUE(DecodeRecordValues(fileio::Bytes(kMagicFixedSize + 3, 0)).bumps.empty());
 }
 
 TEST(MagicRecordDecode, GroupOfEveryLineFollowsTheLayout) {
@@ -81,14 +81,14 @@ TEST(MagicRecordDecode, GroupOfEveryLineFollowsTheLayout) {
 // breaks a precondition stops at once instead of reading past the bytes.
 #ifndef NDEBUG
 TEST(MagicRecordDecodeDeathTest, PreconditionsStopTheProgram) {
-    EXPECT_DEATH(DecodeMagicRecord(fileio::Bytes(kMagicFixedSize - 1, 0)), "fixed part");
+    EXPECT_DEATH(DecodeRecordValues(fileio::Bytes(kMagicFixedSize - 1, 0)), "fixed part");
     EXPECT_DEATH(GroupOfLine(0), "numbered 1 to 139");
     EXPECT_DEATH(GroupOfLine(140), "numbered 1 to 139");
 }
 #endif
 
 TEST(MagicDiff, ValuesInLineOrder) {
-    MagicRecord a, b;
+    MagicRecordValues a, b;
     a.values[138] = 1;
     b.values[0] = -151;
     b.values[138] = 2;
