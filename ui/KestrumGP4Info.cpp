@@ -1,4 +1,5 @@
 #include "ui/KestrumGP4Info.h"
+#include "ui/GridButton.h"
 
 #include "core/GP4Info.h"
 #include "core/KestrumVar.h"
@@ -25,21 +26,13 @@ bool IsBlank(const std::string& text) {
                        [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
-QPushButton* MakeButton(const char* caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(ToQt(caption), parent);
-    button->setObjectName(ToQt(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
 } // namespace
 
 TFEditGP4info::TFEditGP4info(QWidget* parent)
-    : QDialog(parent), BSave(MakeButton(msg::kSaveButton, "BSave", this)),
-      BCancel(MakeButton(msg::kButtonCancel, "BCancel", this)), SGGP4Info(new StringGrid(2, this)),
-      BAdd(MakeButton(msg::kAddButton, "BAdd", this)),
-      BDelete(MakeButton(msg::kDeleteButton, "BDelete", this)), Bevel1(new QFrame(this)) {
+    : QDialog(parent), BSave(MakeGridButton(msg::kSaveButton, "BSave", this)),
+      BCancel(MakeGridButton(msg::kButtonCancel, "BCancel", this)),
+      SGGP4Info(new StringGrid(2, this)), BAdd(MakeGridButton(msg::kAddButton, "BAdd", this)),
+      BDelete(MakeGridButton(msg::kDeleteButton, "BDelete", this)), Bevel1(new QFrame(this)) {
     setObjectName(QStringLiteral("FEditGP4info"));
     setWindowTitle(ToQt(msg::kEditGP4info));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

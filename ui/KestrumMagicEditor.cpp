@@ -1,4 +1,5 @@
 #include "ui/KestrumMagicEditor.h"
+#include "ui/GridButton.h"
 
 #include "core/InsertMagicData.h"
 #include "core/KestrumVar.h"
@@ -42,14 +43,6 @@
 #include <set>
 
 namespace {
-
-QPushButton* MakeButton(const char* caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(ToQt(caption), parent);
-    button->setObjectName(ToQt(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 
 QAction* MakeAction(QMenu* menu, const char* caption, const char* name) {
     QAction* action = menu->addAction(ToQt(caption));
@@ -145,23 +138,24 @@ void TFEditMagic::BuildControls() {
     CBOnlyChanged->setObjectName(QStringLiteral("CBOnlyChanged"));
     LReference = new QLabel(this);
     LReference->setObjectName(QStringLiteral("LReference"));
-    BSetReference = MakeButton(msg::kMagicEditorSetReference, "BSetReference", this);
+    BSetReference = MakeGridButton(msg::kMagicEditorSetReference, "BSetReference", this);
 
     TVValues = MakeTable("TVValues", this);
     TVValues->verticalHeader()->hide();
-    BResetToReference = MakeButton(msg::kMagicEditorResetToReference, "BResetToReference", this);
+    BResetToReference =
+        MakeGridButton(msg::kMagicEditorResetToReference, "BResetToReference", this);
 
     LBumps = new QLabel(ToQt(msg::kMagicEditorBumpsLabel), this);
     LBumps->setObjectName(QStringLiteral("LBumps"));
     TVBumps = MakeTable("TVBumps", this);
     TVBumps->installEventFilter(this);
-    BAdd = MakeButton(msg::kAddButton, "BAdd", this);
-    BInsert = MakeButton(msg::kMagicEditorInsertPair, "BInsert", this);
-    BDelete = MakeButton(msg::kDeleteButton, "BDelete", this);
+    BAdd = MakeGridButton(msg::kAddButton, "BAdd", this);
+    BInsert = MakeGridButton(msg::kMagicEditorInsertPair, "BInsert", this);
+    BDelete = MakeGridButton(msg::kDeleteButton, "BDelete", this);
 
-    BSaveAsText = MakeButton(msg::kMagicEditorSaveAsText, "BSaveAsText", this);
-    BInsertIntoTrack = MakeButton(msg::kMagicEditorInsertIntoTrack, "BInsertIntoTrack", this);
-    BClose = MakeButton(msg::kMagicEditorClose, "BClose", this);
+    BSaveAsText = MakeGridButton(msg::kMagicEditorSaveAsText, "BSaveAsText", this);
+    BInsertIntoTrack = MakeGridButton(msg::kMagicEditorInsertIntoTrack, "BInsertIntoTrack", this);
+    BClose = MakeGridButton(msg::kMagicEditorClose, "BClose", this);
     LStatus = new QLabel(this);
     LStatus->setObjectName(QStringLiteral("LStatus"));
 
@@ -482,20 +476,14 @@ void TFEditMagic::SetReferenceClick() {
 }
 
 void TFEditMagic::AddClick() {
-    const std::size_t at = record_->Bumps().size();
-    const MagicBumpPair pair{};
-    if (const std::optional<Refusal> refused = record_->InsertBumps(at, {&pair, 1})) {
-        Ui().ShowMessage(MessageType::Error, refused->Message());
-        return;
-    }
-    bumpsModel_->Apply({MagicChange::Kind::BumpsInserted, {}, at, 1});
-    SelectPairs(at, 1);
-    TVBumps->setFocus();
-    UpdateState();
+    InsertEmptyPair(record_->Bumps().size());
 }
 
 void TFEditMagic::InsertClick() {
-    const std::size_t at = InsertionRow();
+    InsertEmptyPair(InsertionRow());
+}
+
+void TFEditMagic::InsertEmptyPair(std::size_t at) {
     const MagicBumpPair pair{};
     if (const std::optional<Refusal> refused = record_->InsertBumps(at, {&pair, 1})) {
         Ui().ShowMessage(MessageType::Error, refused->Message());

@@ -132,6 +132,8 @@ class TFEditMagic : public QDialog {
     std::vector<std::size_t> SelectedPairs() const;
     // The row a new pair goes before: the current one, or the end.
     std::size_t InsertionRow() const;
+    // A pair of zeros inserted before row at (one step of undo), then selected.
+    void InsertEmptyPair(std::size_t at);
     void SelectPairs(std::size_t first, std::size_t count);
 
     const MagicEditorSeam* host_ = nullptr;
