@@ -51,7 +51,7 @@ std::string WriteBuiltInMagicFile(const std::string& exePath, int track, const s
 }
 
 std::string CreateMagicFileFromExe(const std::string& exePath, const AskTrackNumber& ask) {
-    const std::optional<std::int32_t> number = ParseTrackNumber(ask());
+    const std::optional<std::int32_t> number = ParseStrictInteger(ask());
     if (!number || *number < 1 || *number > kTrackCount)
         return {};
     return WriteBuiltInMagicFile(exePath, *number, "", true);

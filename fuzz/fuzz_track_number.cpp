@@ -84,7 +84,7 @@ std::int32_t ReferenceMagicInteger(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::optional<std::int32_t> number = ParseTrackNumber(text);
+    const std::optional<std::int32_t> number = ParseStrictInteger(text);
     FUZZ_CHECK(number == ReferenceTrackNumber(text));
     FUZZ_CHECK(ParseMagicInteger(text) == ReferenceMagicInteger(text));
     if (number)

@@ -25,7 +25,7 @@ struct CreateArgs {
 int RunCreate(const CreateArgs& args, CliUi& ui) {
     int first = 1, last = kTrackCount;
     if (paths::LowerAscii(args.which) != "all") {
-        const std::optional<std::int32_t> n = ParseTrackNumber(args.which);
+        const std::optional<std::int32_t> n = ParseStrictInteger(args.which);
         if (!n || *n < 1 || *n > kTrackCount)
             throw UsageError(Format(msg::kCliBadTrackNumber, args.which.c_str()));
         first = last = *n;

@@ -37,7 +37,7 @@ std::optional<DiffSide> LoadSide(const std::string& arg, CliUi& ui) {
     ui.SetFile(arg);
     fileio::Bytes record;
     if (const auto exe = SplitExeRecordName(arg, fileio::FileExists)) {
-        const std::optional<std::int32_t> n = ParseTrackNumber(exe->track);
+        const std::optional<std::int32_t> n = ParseStrictInteger(exe->track);
         if (!n || *n < 1 || *n > kTrackCount)
             throw UsageError(Format(msg::kCliDiffBadTrackNumber, exe->track.c_str()));
         ui.SetFile(exe->exePath);

@@ -72,7 +72,7 @@ std::int32_t ParseMagicInteger(std::string_view text) {
     return static_cast<std::int32_t>(s.magnitude);
 }
 
-std::optional<std::int32_t> ParseTrackNumber(std::string_view text) {
+std::optional<std::int32_t> ParseStrictInteger(std::string_view text) {
     Scan s = ScanInteger(text);
     if (!s.complete)
         return std::nullopt;

@@ -9,9 +9,10 @@
 // belong (without the sign), 0 when there were none. A digit that would take
 // the number beyond 32 bits counts as such a character.
 //
-// ParseTrackNumber is the strict rule of the track-number question: the same
-// numbers, but nothing may follow the digits, and an empty text or one beyond
-// 32 bits is no number at all.
+// ParseStrictInteger is the strict rule of the track-number question, of a
+// GP4.EXE:N name and of a value typed in the magic data editor or given to
+// torvex4-cli set: the same numbers, but nothing may follow the digits, and an
+// empty text or one beyond 32 bits is no number at all.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +20,4 @@
 #include <string_view>
 
 std::int32_t ParseMagicInteger(std::string_view text);
-std::optional<std::int32_t> ParseTrackNumber(std::string_view text);
+std::optional<std::int32_t> ParseStrictInteger(std::string_view text);

@@ -23,7 +23,7 @@ std::string_view TrimBlanks(std::string_view s) {
 // The whole text as one number of the magic text's spellings (the strict rule
 // of IntegerRule.h), blanks around it allowed.
 std::optional<std::int32_t> StrictNumber(std::string_view text) {
-    return ParseTrackNumber(TrimBlanks(text));
+    return ParseStrictInteger(TrimBlanks(text));
 }
 
 void CheckLine([[maybe_unused]] int line) {

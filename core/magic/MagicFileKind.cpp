@@ -62,7 +62,7 @@ SplitExeRecordName(std::string_view text, const std::function<bool(const std::st
     if (exists(std::string(text)))
         return std::nullopt;
     const std::string_view number = text.substr(colon + 1);
-    if (!ParseTrackNumber(number))
+    if (!ParseStrictInteger(number))
         return std::nullopt;
     return ExeRecordName{std::string(text.substr(0, colon)), std::string(number)};
 }

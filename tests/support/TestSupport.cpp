@@ -188,6 +188,14 @@ fileio::Bytes Joined(std::initializer_list<fileio::Bytes> parts) {
     return out;
 }
 
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 namespace {
 
 SyntheticExe MakeSyntheticExe() {

@@ -102,6 +102,9 @@ std::string MakeMagicText(const std::vector<std::int32_t>& values,
 int RunAsUnprivileged(const std::function<int()>& f);
 #endif
 
+// The names of the entries of folder, sorted.
+std::vector<std::string> FileNamesIn(const std::string& folder);
+
 // A GP4.EXE of the supported size whose table points at 17 records, record k
 // carrying k % 4 bump pairs, each followed by four filler bytes. Built once.
 struct SyntheticExe {

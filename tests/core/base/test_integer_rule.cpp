@@ -51,7 +51,8 @@ void PrintTo(const TrackNumberCase& c, std::ostream* os) {
 class TrackNumberRule : public ::testing::TestWithParam<TrackNumberCase> {};
 
 TEST_P(TrackNumberRule, AcceptsOnlyAWholeNumber) {
-    EXPECT_EQ(ParseTrackNumber(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+    EXPECT_EQ(ParseStrictInteger(GetParam().text), GetParam().value)
+        << '"' << GetParam().text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -452,13 +452,7 @@ class InsertRecordOnDisk : public ::testing::Test {
         tagged.insert(tagged.end(), bytes.begin(), bytes.end());
         text = FormatMagicText(bytes, DescriptionArray{});
     }
-    std::vector<std::string> FilesInDir() {
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(dir.Path()))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FilesInDir() { return FileNamesIn(dir.Path()); }
     RecordingUi ui;
     TempDir dir;
     std::string track = dir / "track.dat";

@@ -214,13 +214,7 @@ class InsertOnDisk : public ::testing::Test {
     std::string track = dir / "track.dat";
     fileio::Bytes original;
 
-    std::vector<std::string> FilesInDir() {
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(dir.Path()))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FilesInDir() { return FileNamesIn(dir.Path()); }
 };
 
 TEST_F(InsertOnDisk, InsertsReportsDoneAndLeavesNoOtherFile) {
