@@ -205,11 +205,12 @@ int main(int argc, char** argv) {
                                        static_cast<std::uint8_t>(address >> 8),
                                        static_cast<std::uint8_t>(address >> 16),
                                        static_cast<std::uint8_t>(address >> 24)});
-            address += static_cast<std::uint32_t>(kMagicMinRecordSize + 4 * k + 4);
+            address += static_cast<std::uint32_t>(kMagicMinRecordSize +
+                                                  4 * static_cast<std::size_t>(k) + 4);
         }
         const Bytes bumps = Record(7, 5);
         payload.assign(bumps.begin() + kMagicFixedSize, bumps.end());
-        for (std::uint8_t choice : {0, 5, 16})
+        for (const std::uint8_t choice : {std::uint8_t{0}, std::uint8_t{5}, std::uint8_t{16}})
             c.Add(Concat({table, Bytes{choice}, payload}));
         Bytes nearEnd = table;
         fileio::StoreU32(&nearEnd[4 * (kTrackCount - 1)],

@@ -83,7 +83,8 @@ SparseExe& Exe() {
 // Record 17's length by its first 0xFFFF word after the fixed part, or
 // nothing when none comes before the end of the file.
 std::optional<std::int32_t> ReferenceLength17(const SparseExe& exe, std::int32_t offset) {
-    const std::int64_t start = static_cast<std::int64_t>(offset) + kMagicFixedSize;
+    const std::int64_t start =
+        static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(kMagicFixedSize);
     if (start < 0 || static_cast<std::uint64_t>(start) >= kGp4ExeSize)
         return std::nullopt;
     for (std::uint64_t pos = static_cast<std::uint64_t>(start); pos + 2 <= kGp4ExeSize; pos += 2) {
@@ -109,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t offset17 = static_cast<std::int32_t>(
         fileio::LoadU32(table.data() + 4 * (kTrackCount - 1)) - kGp4ExeImageBase);
     std::vector<Region> regions;
-    const std::int64_t behind = static_cast<std::int64_t>(offset17) + kMagicFixedSize;
+    const std::int64_t behind =
+        static_cast<std::int64_t>(offset17) + static_cast<std::int64_t>(kMagicFixedSize);
     if (behind >= 0 && static_cast<std::uint64_t>(behind) < kGp4ExeSize) {
         const std::uint64_t room = kGp4ExeSize - static_cast<std::uint64_t>(behind);
         regions.push_back(
@@ -124,10 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the read must give.
     TrackTableArray want{};
-    for (int k = 1; k <= kTrackCount; ++k)
+    for (std::size_t k = 1; k <= kTrackCount; ++k)
         want[k].offset =
             static_cast<std::int32_t>(fileio::LoadU32(table.data() + 4 * (k - 1)) - 0x400000u);
-    for (int k = 1; k < kTrackCount; ++k)
+    for (std::size_t k = 1; k < kTrackCount; ++k)
         want[k].length = static_cast<std::int32_t>(static_cast<std::uint32_t>(want[k + 1].offset) -
                                                    static_cast<std::uint32_t>(want[k].offset) - 4u);
     const std::optional<std::int32_t> length17 = ReferenceLength17(exe, want[kTrackCount].offset);
@@ -145,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!length17.has_value());
     }
     FUZZ_CHECK(read == length17.has_value());
-    for (int k = 1; k <= kTrackCount; ++k) {
+    for (std::size_t k = 1; k <= kTrackCount; ++k) {
         FUZZ_CHECK(kestrum::TrackTable[k].offset == want[k].offset);
         FUZZ_CHECK(kestrum::TrackTable[k].length == want[k].length);
     }
@@ -154,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One track's record written out by the command and compiled back.
     const int track = 1 + choice % kTrackCount;
-    const TrackTableEntry entry = kestrum::TrackTable[track];
+    const TrackTableEntry entry = kestrum::TrackTable[static_cast<std::size_t>(track)];
     const bool fits =
         entry.offset >= 0 && static_cast<std::uint64_t>(entry.offset) < kGp4ExeSize &&
         entry.length >= static_cast<std::int32_t>(kMagicMinRecordSize) &&

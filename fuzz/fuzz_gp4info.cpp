@@ -101,7 +101,6 @@ std::optional<fileio::Bytes> CheckPlan(std::span<const std::uint8_t> file,
         FUZZ_CHECK(written == BuildGP4InfoFile(file, position, list));
     } else {
         // In the checksum's place, after a 0x00 of its own when needed.
-        const std::uint64_t at = file.size() - kChecksumSize;
         FUZZ_CHECK(position == at + (file[at - 1] == 0x00 ? 0 : 1));
         FUZZ_CHECK(written[position - 1] == 0x00);
         FUZZ_CHECK(std::equal(file.begin() + kChecksumOffsetWord + 4,
