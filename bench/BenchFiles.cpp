@@ -8,7 +8,7 @@ fileio::Bytes PseudoRandomBytes(std::size_t n) {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t v = rng();
-        for (int k = 0; k < 8; ++k)
+        for (std::size_t k = 0; k < 8; ++k)
             bytes[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
     }
     for (; i < n; ++i)

@@ -23,7 +23,7 @@ void BM_ComputeChecksum(benchmark::State& state) {
         sum.Add(std::span(data).first(data.size() - kChecksumSize));
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 BENCHMARK(BM_ComputeChecksum)->Unit(benchmark::kMillisecond);
 
@@ -38,7 +38,7 @@ void BM_SerialRotateAddReference(benchmark::State& state) {
             rot = static_cast<std::uint16_t>(Rol16(rot, 3) + p[i]);
         benchmark::DoNotOptimize(rot);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 BENCHMARK(BM_SerialRotateAddReference)->Unit(benchmark::kMillisecond);
 

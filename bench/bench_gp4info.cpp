@@ -67,7 +67,8 @@ NameValueList ListOf(const fileio::Bytes& track) {
 }
 
 void BM_GP4InfoReadBars(benchmark::State& state) {
-    const fileio::Bytes& track = TrackWithBlock(Fields::Bars, state.range(0));
+    const fileio::Bytes& track =
+        TrackWithBlock(Fields::Bars, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         std::optional<GP4InfoBlock> block = FindGP4InfoBlock(track);
         benchmark::DoNotOptimize(block->entries.Count());
@@ -78,7 +79,7 @@ BENCHMARK(BM_GP4InfoReadBars)->Apply(SetSizes);
 
 // The block of a track holding fields rewritten from the list read out of it.
 void RewriteBlock(benchmark::State& state, Fields fields) {
-    const fileio::Bytes& track = TrackWithBlock(fields, state.range(0));
+    const fileio::Bytes& track = TrackWithBlock(fields, static_cast<std::size_t>(state.range(0)));
     const NameValueList list = ListOf(track);
     const std::uint64_t at = FindGP4InfoBlock(track)->position;
     for (auto _ : state) {
@@ -99,7 +100,8 @@ void BM_GP4InfoWriteDistinctNames(benchmark::State& state) {
 BENCHMARK(BM_GP4InfoWriteDistinctNames)->Apply(SetSizes);
 
 void BM_GP4InfoDeleteEqualNames(benchmark::State& state) {
-    const fileio::Bytes& track = TrackWithBlock(Fields::EqualNames, state.range(0));
+    const fileio::Bytes& track =
+        TrackWithBlock(Fields::EqualNames, static_cast<std::size_t>(state.range(0)));
     const NameValueList list = ListOf(track);
     for (auto _ : state) {
         state.PauseTiming();
@@ -114,7 +116,8 @@ BENCHMARK(BM_GP4InfoDeleteEqualNames)->Apply(SetSizes);
 
 // The reference: the same track file copied into a fresh buffer.
 void BM_GP4InfoCopyReference(benchmark::State& state) {
-    const fileio::Bytes& track = TrackWithBlock(Fields::EqualNames, state.range(0));
+    const fileio::Bytes& track =
+        TrackWithBlock(Fields::EqualNames, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         fileio::Bytes copy(track.begin(), track.end());
         benchmark::DoNotOptimize(copy.data());

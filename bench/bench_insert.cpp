@@ -42,8 +42,8 @@ void BM_InsertMagicData64MiB(benchmark::State& state) {
         if (!inserted)
             state.SkipWithError("the insertion was refused");
     }
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations() * fileio::FileSize(f.track)));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(fileio::FileSize(f.track)));
 }
 BENCHMARK(BM_InsertMagicData64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -55,8 +55,8 @@ void BM_CopyFileReference64MiB(benchmark::State& state) {
         std::filesystem::copy_file(f.track, f.copy,
                                    std::filesystem::copy_options::overwrite_existing);
     }
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations() * fileio::FileSize(f.track)));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(fileio::FileSize(f.track)));
 }
 BENCHMARK(BM_CopyFileReference64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -67,8 +67,8 @@ void BM_DurableCopyReference64MiB(benchmark::State& state) {
     const BigTrackFiles& f = Files();
     for (auto _ : state)
         fileio::WriteOutput(f.copy, fileio::ReadWholeFile(f.track), {});
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations() * fileio::FileSize(f.track)));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(fileio::FileSize(f.track)));
 }
 BENCHMARK(BM_DurableCopyReference64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -48,7 +48,7 @@ void BM_FormatMagicText10kPairs(benchmark::State& state) {
     const std::span<const std::uint8_t> record(tagged.data() + kMagicTag.size(),
                                                tagged.size() - kMagicTag.size());
     DescriptionArray descriptions{};
-    for (int k = 1; k <= kDescriptionCount; ++k)
+    for (std::size_t k = 1; k <= kDescriptionCount; ++k)
         descriptions[k] = "description of value line " + std::to_string(k);
     for (auto _ : state) {
         std::string out = FormatMagicText(record, descriptions);

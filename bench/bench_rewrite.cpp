@@ -131,7 +131,7 @@ void BM_ChecksumStreamed(benchmark::State& state) {
                               std::min(kRewriteBufferSize, data.size() - kChecksumSize - at)));
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 BENCHMARK(BM_ChecksumStreamed)->Unit(benchmark::kMillisecond);
 
